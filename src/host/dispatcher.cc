@@ -1,0 +1,106 @@
+#include "host/dispatcher.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <optional>
+
+namespace kiosk::host {
+namespace {
+
+using nlohmann::json;
+
+std::string kind_of(const json& value) {
+  switch (value.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "boolean `" + value.dump() + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float: return "number `" + value.dump() + "`";
+    case json::value_t::string: return "string";
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+  }
+}
+
+std::string mismatch(const json& value, const char* expected) {
+  return "invalid type: " + kind_of(value) + ", expected " + expected;
+}
+
+// Reads the id of a page function: an unsigned 32-bit integer.
+std::optional<uint32_t> function_id(const json& value) {
+  if (value.is_number_unsigned() && value.get<uint64_t>() <= UINT32_MAX) return value.get<uint32_t>();
+  if (value.is_number_integer() && value.get<int64_t>() >= 0 && value.get<int64_t>() <= UINT32_MAX)
+    return static_cast<uint32_t>(value.get<int64_t>());
+  if (value.is_number_float()) {
+    double number = value.get<double>();
+    if (number >= 0 && number <= UINT32_MAX && number == static_cast<double>(static_cast<uint32_t>(number)))
+      return static_cast<uint32_t>(number);
+  }
+  return std::nullopt;
+}
+
+// Decodes one argument; on a mismatch answers the decoder's detail.
+std::optional<std::string> decode(const json& member, ArgType type, Args::Value& out) {
+  if (type == ArgType::Text) {
+    if (!member.is_string()) return mismatch(member, "a string");
+    out = member.get<std::string>();
+    return std::nullopt;
+  }
+  if (!member.is_array()) return mismatch(member, "a sequence");
+  std::vector<std::string> texts;
+  texts.reserve(member.size());
+  for (const json& element : member) {
+    if (!element.is_string()) return mismatch(element, "a string");
+    texts.push_back(element.get<std::string>());
+  }
+  out = std::move(texts);
+  return std::nullopt;
+}
+
+std::string json_text(std::string_view text) {
+  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Reply Dispatcher::dispatch(std::string_view message) const {
+  json call;
+  try {
+    call = json::parse(message);
+  } catch (const json::exception& error) {
+    return Unreadable{error.what()};
+  }
+  if (!call.is_object()) return Unreadable{"command call: " + mismatch(call, "a map")};
+  auto cmd = call.find("cmd");
+  auto callback = call.find("callback");
+  auto error = call.find("error");
+  if (cmd == call.end() || !cmd->is_string()) return Unreadable{"command call: missing or invalid `cmd`"};
+  std::optional<uint32_t> success_id = callback == call.end() ? std::nullopt : function_id(*callback);
+  std::optional<uint32_t> failure_id = error == call.end() ? std::nullopt : function_id(*error);
+  if (!success_id) return Unreadable{"command call: missing or invalid `callback`"};
+  if (!failure_id) return Unreadable{"command call: missing or invalid `error`"};
+
+  const std::string& name = cmd->get_ref<const std::string&>();
+  auto command = std::find_if(table_.begin(), table_.end(),
+                              [&](const Command& entry) { return entry.name == name; });
+  if (command == table_.end()) return Answer{*failure_id, json_text("command " + name + " not found")};
+
+  std::vector<Args::Value> values(command->args.size());
+  for (size_t i = 0; i < command->args.size(); ++i) {
+    const ArgSpec& spec = command->args[i];
+    std::string key(spec.key);
+    std::string prefix = "invalid args `" + key + "` for command `" + std::string(command->name) + "`: ";
+    auto member = call.find(key);
+    if (member == call.end())
+      return Answer{*failure_id, json_text(prefix + "command " + name + " missing required key " + key)};
+    if (auto detail = decode(*member, spec.type, values[i])) return Answer{*failure_id, json_text(prefix + *detail)};
+  }
+
+  Outcome outcome = command->run(Args(std::move(values)));
+  if (!command->answers) return Silence{};
+  return Answer{outcome.ok() ? *success_id : *failure_id, std::move(outcome.json())};
+}
+
+}  // namespace kiosk::host

@@ -1,0 +1,107 @@
+#include "images/image_commands.h"
+
+#include <sodium.h>
+
+#include <cerrno>
+
+#include "images/image_name.h"
+#include "platform/error_log.h"
+#include "platform/files.h"
+#include "platform/system_error.h"
+
+namespace kiosk::images {
+namespace {
+
+using host::Outcome;
+
+const std::error_code kNoSuchFile{ENOENT, std::system_category()};
+
+// Appends `bytes` in standard Base64 with padding, on one line.
+void append_base64(std::string& out, const std::string& bytes) {
+  if (bytes.empty()) return;
+  size_t start = out.size();
+  size_t size = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(start + size);
+  sodium_bin2base64(out.data() + start, size, reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  out.resize(out.size() - 1);  // the encoder's closing NUL
+}
+
+// Reads one image of the folder; a name that fails the check reads as a missing file.
+platform::ReadResult read_image(const std::string& folder, const std::string& name) {
+  if (!is_plain_file_name(name)) return {{}, kNoSuchFile};
+  return platform::read_whole_file(folder + name, platform::Links::Refuse);
+}
+
+std::string last_component(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Outcome fail(const std::string& text) {
+  platform::log_error(text);
+  return Outcome::failure(text);
+}
+
+}  // namespace
+
+Outcome ImageCommands::select_and_save_image() const {
+  std::optional<std::string> chosen = dialog_();
+  if (!chosen) return fail("Pas de fichier sélectionné");
+  std::string name = last_component(*chosen);
+  std::string destination = folder_ + name;
+  if (*chosen != destination) {
+    if (auto error = platform::copy_file_replacing(*chosen, destination))
+      return fail("Problème lors de la copie du fichier : " + platform::system_error_text(error));
+  }
+  return Outcome::text(name);
+}
+
+Outcome ImageCommands::get_logo(const std::string& logo) const {
+  platform::ReadResult read = read_image(folder_, logo);
+  if (read.error) return fail("Error reading image : " + platform::system_error_text(read.error));
+  std::string json = "\"";
+  append_base64(json, read.bytes);
+  json += '"';
+  return Outcome::encoded(std::move(json));
+}
+
+Outcome ImageCommands::get_carrousel(const std::vector<std::string>& images) const {
+  // Written directly: the Base64 alphabet needs no JSON escaping, and answers reach tens of MB.
+  std::string json = "[";
+  for (const std::string& name : images) {
+    if (json.size() > 1) json += ',';
+    json += '"';
+    platform::ReadResult read = read_image(folder_, name);
+    if (read.error)
+      platform::log_error("Impossible de trouver l'image : " + folder_ + name);
+    else
+      append_base64(json, read.bytes);
+    json += '"';
+  }
+  json += ']';
+  return Outcome::encoded(std::move(json));
+}
+
+Outcome ImageCommands::delete_carrousel(const std::string& image) const {
+  if (!is_plain_file_name(image)) return Outcome::null();
+  std::string path = folder_ + image;
+  if (!platform::path_exists(path)) return Outcome::null();
+  if (auto error = platform::delete_file(path))
+    return fail("Impossible de supprimer l'image : " + platform::system_error_text(error));
+  return Outcome::null();
+}
+
+std::vector<host::Command> ImageCommands::commands() const {
+  using host::ArgType;
+  return {
+      {"get_logo", {{"logo", ArgType::Text}}, [this](const host::Args& a) { return get_logo(a.text(0)); }},
+      {"get_carrousel", {{"images", ArgType::TextList}},
+       [this](const host::Args& a) { return get_carrousel(a.list(0)); }},
+      {"delete_carrousel", {{"image", ArgType::Text}},
+       [this](const host::Args& a) { return delete_carrousel(a.text(0)); }},
+      {"select_and_save_image", {}, [this](const host::Args&) { return select_and_save_image(); }},
+  };
+}
+
+}  // namespace kiosk::images

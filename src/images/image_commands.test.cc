@@ -1,0 +1,181 @@
+#include "images/image_commands.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "platform/error_log.h"
+
+namespace kiosk::images {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class ImageCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("kiosk-images-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(folder());
+    fs::create_directories(root_ / "elsewhere");
+    previous_ = platform::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
+  }
+  void TearDown() override {
+    platform::set_log_sink(std::move(previous_));
+    fs::permissions(folder(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+  fs::path folder() const { return root_ / "images"; }
+  std::string folder_text() const { return folder().string() + "/"; }
+  void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+  ImageCommands commands(std::optional<std::string> chosen = std::nullopt) {
+    return ImageCommands(folder_text(), [chosen] { return chosen; });
+  }
+
+  fs::path root_;
+  std::vector<std::string> log_;
+  platform::LogSink previous_;
+};
+
+TEST_F(ImageCommandsTest, GetLogoEncodesTheWholeFile) {
+  write(folder() / "logo.PNG", std::string("\x89PNG\0\x01\xff", 7));
+  write(folder() / "empty.png", "");
+  auto logo = commands().get_logo("logo.PNG");
+  ASSERT_TRUE(logo.ok());
+  EXPECT_EQ(json::parse(logo.json()), "iVBORwAB/w==");
+  auto empty = commands().get_logo("empty.png");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(json::parse(empty.json()), "");
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ImageCommandsTest, GetLogoFailuresCarryTheSystemText) {
+  write(root_ / "secret.png", "secret");
+  struct Case {
+    std::string name;
+    std::string expected;
+  } cases[] = {
+      {"missing.png", "Error reading image : No such file or directory (os error 2)"},
+      {"", "Error reading image : Is a directory (os error 21)"},
+      {"../secret.png", "Error reading image : No such file or directory (os error 2)"},
+      {"..\\secret.png", "Error reading image : No such file or directory (os error 2)"},
+      {(root_ / "secret.png").string(), "Error reading image : No such file or directory (os error 2)"},
+      {"C:secret.png", "Error reading image : No such file or directory (os error 2)"},
+      {"..", "Error reading image : No such file or directory (os error 2)"},
+      {". .", "Error reading image : No such file or directory (os error 2)"},
+      {std::string("secret.png\0x", 12), "Error reading image : No such file or directory (os error 2)"},
+      {"a.png:stream", "Error reading image : No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    log_.clear();
+    auto outcome = commands().get_logo(c.name);
+    ASSERT_FALSE(outcome.ok());
+    EXPECT_EQ(json::parse(outcome.json()), c.expected);
+    EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + c.expected});
+  }
+}
+
+TEST_F(ImageCommandsTest, LinksOutOfTheFolderAreNotFollowed) {
+  write(root_ / "secret.png", "secret");
+  fs::create_symlink(root_ / "secret.png", folder() / "link.png");
+  auto outcome = commands().get_logo("link.png");
+  ASSERT_FALSE(outcome.ok());
+  auto list = commands().get_carrousel({"link.png"});
+  EXPECT_EQ(json::parse(list.json()), json::array({""}));
+  // Deleting the link removes the link, never its target.
+  EXPECT_TRUE(commands().delete_carrousel("link.png").ok());
+  EXPECT_TRUE(fs::exists(root_ / "secret.png"));
+  EXPECT_FALSE(fs::is_symlink(folder() / "link.png"));
+}
+
+TEST_F(ImageCommandsTest, GetCarrouselKeepsOrderAndLengthAndLogsEachMissingFile) {
+  write(folder() / "a.png", "a");
+  write(folder() / "c.jpg", "ccc");
+  auto outcome = commands().get_carrousel({"a.png", "b.png", "c.jpg", "a.png", "../a.png"});
+  ASSERT_TRUE(outcome.ok());
+  EXPECT_EQ(json::parse(outcome.json()), json::array({"YQ==", "", "Y2Nj", "YQ==", ""}));
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "[ERROR] Impossible de trouver l'image : " + folder_text() + "b.png",
+                      "[ERROR] Impossible de trouver l'image : " + folder_text() + "../a.png",
+                  }));
+  auto none = commands().get_carrousel({});
+  EXPECT_EQ(none.json(), "[]");
+}
+
+TEST_F(ImageCommandsTest, DeleteCarrousel) {
+  write(folder() / "a.png", "a");
+  write(root_ / "outside.png", "o");
+  EXPECT_EQ(commands().delete_carrousel("a.png").json(), "null");
+  EXPECT_FALSE(fs::exists(folder() / "a.png"));
+  EXPECT_EQ(commands().delete_carrousel("a.png").json(), "null");  // twice: nothing to do
+  EXPECT_EQ(commands().delete_carrousel("../outside.png").json(), "null");
+  EXPECT_EQ(commands().delete_carrousel((root_ / "outside.png").string()).json(), "null");
+  EXPECT_TRUE(fs::exists(root_ / "outside.png"));
+  EXPECT_TRUE(log_.empty());
+
+  fs::create_directories(folder() / "sub");
+  auto folder_delete = commands().delete_carrousel("sub");
+  ASSERT_FALSE(folder_delete.ok());
+  EXPECT_EQ(json::parse(folder_delete.json()), "Impossible de supprimer l'image : Is a directory (os error 21)");
+  EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(ImageCommandsTest, DeleteFailureKeepsTheFile) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
+  write(folder() / "a.png", "a");
+  fs::permissions(folder(), fs::perms::owner_write, fs::perm_options::remove);
+  auto outcome = commands().delete_carrousel("a.png");
+  ASSERT_FALSE(outcome.ok());
+  EXPECT_EQ(json::parse(outcome.json()), "Impossible de supprimer l'image : Permission denied (os error 13)");
+  EXPECT_TRUE(fs::exists(folder() / "a.png"));
+}
+
+TEST_F(ImageCommandsTest, SelectAndSaveImage) {
+  write(root_ / "elsewhere" / "New.JPG", "new");
+  write(folder() / "New.JPG", "old");
+  auto copied = commands((root_ / "elsewhere" / "New.JPG").string()).select_and_save_image();
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ(json::parse(copied.json()), "New.JPG");
+  std::ifstream in(folder() / "New.JPG");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new");
+
+  // A file chosen inside the folder is not copied onto itself.
+  auto same = commands(folder_text() + "New.JPG").select_and_save_image();
+  EXPECT_EQ(json::parse(same.json()), "New.JPG");
+  EXPECT_TRUE(log_.empty());
+}
+
+TEST_F(ImageCommandsTest, SelectAndSaveImageFailures) {
+  auto cancelled = commands().select_and_save_image();
+  ASSERT_FALSE(cancelled.ok());
+  EXPECT_EQ(json::parse(cancelled.json()), "Pas de fichier sélectionné");
+  EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] Pas de fichier sélectionné"});
+
+  write(root_ / "elsewhere" / "a.png", "a");
+  fs::remove_all(folder());
+  log_.clear();
+  auto missing = commands((root_ / "elsewhere" / "a.png").string()).select_and_save_image();
+  ASSERT_FALSE(missing.ok());
+  std::string text = "Problème lors de la copie du fichier : No such file or directory (os error 2)";
+  EXPECT_EQ(json::parse(missing.json()), text);
+  EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+
+  // A link planted in the folder under the chosen name is never written through.
+  fs::create_directories(folder());
+  write(root_ / "target.png", "keep");
+  fs::create_symlink(root_ / "target.png", folder() / "a.png");
+  auto through = commands((root_ / "elsewhere" / "a.png").string()).select_and_save_image();
+  ASSERT_FALSE(through.ok());
+  std::ifstream in(root_ / "target.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+}  // namespace
+}  // namespace kiosk::images

@@ -1,0 +1,12 @@
+// Which names from the page may name a file of the image folder: one plain file name,
+// nothing that climbs out of it or names another place.
+#pragma once
+#include <string_view>
+
+namespace kiosk::images {
+
+// False for a name holding a slash, a backslash, a colon or a NUL, or made only of dots
+// and spaces; the empty name passes (its path is the folder itself, which reads as no file).
+bool is_plain_file_name(std::string_view name);
+
+}  // namespace kiosk::images

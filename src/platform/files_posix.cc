@@ -1,0 +1,92 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/files.h"
+
+namespace kiosk::platform {
+namespace {
+
+std::error_code last_error() { return {errno, std::system_category()}; }
+
+// Closes a descriptor when the scope ends.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+std::error_code read_all(int fd, std::string& out) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return last_error();
+  if (S_ISDIR(info.st_mode)) return {EISDIR, std::system_category()};
+  if (info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
+  char chunk[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (n == 0) return {};
+    out.append(chunk, static_cast<size_t>(n));
+  }
+}
+
+std::error_code write_all(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return {};
+}
+
+}  // namespace
+
+ReadResult read_whole_file(const std::string& path, Links links) {
+  ReadResult result;
+  int flags = O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+  Fd file{::open(path.c_str(), flags)};
+  if (file.fd < 0) {
+    result.error = last_error();
+    return result;
+  }
+  result.error = read_all(file.fd, result.bytes);
+  if (result.error) result.bytes.clear();
+  return result;
+}
+
+std::error_code copy_file_replacing(const std::string& from, const std::string& to) {
+  ReadResult source = read_whole_file(from);
+  if (source.error) return source.error;
+  Fd target{::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
+  if (target.fd < 0) return last_error();
+  if (auto error = write_all(target.fd, source.bytes.data(), source.bytes.size())) return error;
+  if (::close(target.fd) != 0) {
+    target.fd = -1;
+    return last_error();
+  }
+  target.fd = -1;
+  return {};
+}
+
+bool path_exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::error_code delete_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return last_error();
+  return {};
+}
+
+}  // namespace kiosk::platform

@@ -1,0 +1,18 @@
+// The fixed places the commands use, filled once at start-up so tests can point
+// every command at temporary folders.
+#pragma once
+#include <string>
+
+namespace kiosk::platform {
+
+struct Paths {
+  std::string image_folder;      // ends with the separator: a name is appended as is
+  std::string resources_folder;  // payment library and helper programs
+  std::string fonts_folder;      // LiberationSans TrueType files
+  std::string temp_folder;       // where the test ticket is written
+};
+
+// The installed program's paths on this platform.
+Paths default_paths();
+
+}  // namespace kiosk::platform
