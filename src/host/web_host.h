@@ -1,0 +1,53 @@
+// The main window with its web view: serves the page from the asset table under a private
+// origin, carries command calls to the dispatcher and answers back. One backend per platform.
+#pragma once
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/asset_table.h"
+#include "host/dispatcher.h"
+
+namespace kiosk::host {
+
+struct WindowSettings {
+  std::string title = "Administration de la borne";
+  int width = 1080;
+  int height = 1920;
+  bool full_screen = true;
+  std::string icon_png;  // 16 x 16 window icon
+};
+
+struct HostOptions {
+  WindowSettings window;
+  AssetTable assets;
+  const Dispatcher* dispatcher = nullptr;
+  std::string application_id;       // names the web view's data folder
+  std::string content_policy;       // Content-Security-Policy sent with every page file
+  bool allow_automation = false;    // test builds only: lets WebDriver drive the window
+  bool developer_tools = false;
+};
+
+// Start-up failures (no display, no web view) end the program with status 101.
+struct StartupError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class WebHost {
+ public:
+  virtual ~WebHost() = default;
+  // Shows the window and runs the event loop until the window closes; answers the exit status.
+  int run() { return run_impl(); }
+
+ protected:
+  virtual int run_impl() = 0;
+};
+
+// The platform's backend; throws StartupError when the window or web view cannot be made.
+std::unique_ptr<WebHost> make_web_host(HostOptions options);
+
+// The command entry point installed in the page before its scripts run.
+std::string entry_point_script(std::string_view handler_name);
+
+}  // namespace kiosk::host
