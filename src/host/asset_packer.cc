@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   }
   out << "const kiosk::host::Asset assets[] = {\n" << table.str();
   if (files.empty()) out << "    {\"\", nullptr, 0, 0},\n";
-  out << "};\n}  // namespace\n\nnamespace kiosk::host {\nconst AssetTable " << argv[3] << "{assets, "
+  out << "};\n}  // namespace\n\nnamespace kiosk::host {\nextern const AssetTable " << argv[3] << ";\nconst AssetTable " << argv[3] << "{assets, "
       << (files.empty() ? "0" : "std::size(assets)") << "};\n}  // namespace kiosk::host\n";
 
   std::string text = out.str();

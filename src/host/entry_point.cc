@@ -6,14 +6,13 @@
 namespace kiosk::host {
 
 // The page calls window.__kioskadmin_invoke(message); the host replies with "N:JSON" (call the
-// page function _N with the value), "!JSON" (a reading error for the console) or "" (no answer).
+// page function _N with the value) or "" (no answer).
 // Parsing a reply string is far faster than evaluating a script holding a large literal.
 std::string entry_point_script(std::string_view handler_name) {
   std::string script = R"JS((() => {
   const handler = window.webkit.messageHandlers[HANDLER];
   const deliver = (reply) => {
     if (typeof reply !== 'string' || reply.length === 0) return;
-    if (reply[0] === '!') { console.error(JSON.parse(reply.slice(1))); return; }
     const colon = reply.indexOf(':');
     const name = '_' + reply.slice(0, colon);
     const fn = window[name];

@@ -190,7 +190,9 @@ class GtkWebKitHost final : public WebHost {
         answer += ':';
         answer += delivered->json;
       } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
-        answer = "!" + Outcome::text(unreadable->error).json();
+        // Run by the host itself, so a message posted around the entry point is reported too.
+        std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
+        webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
       JSCValue* result = jsc_value_new_string(js, answer.c_str());
       webkit_script_message_reply_return_value(call.reply, result);

@@ -1,0 +1,168 @@
+// End-to-end harness: the real program under a private Xvfb display, driven by WebKitWebDriver,
+// with its folders (home, image folder, resources, temporary folder) in a fresh temporary tree.
+import { spawn } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { WebDriver, Capabilities } from 'selenium-webdriver';
+import http from 'selenium-webdriver/http/index.js';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const buildDir = process.env.KIOSKADMIN_BUILD_DIR ?? join(here, '..', 'build');
+export const programPath = process.env.KIOSKADMIN_TEST_BINARY ?? join(buildDir, 'src/main/kioskadmin-test');
+export const releaseProgramPath = process.env.KIOSKADMIN_BINARY ?? join(buildDir, 'src/main/kioskadmin');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+// One private X display (1080 x 1920, the kiosk's portrait screen) for every test of this process.
+let display;
+export function startDisplay() {
+  display ??= new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1080x1920x24', '-nolisten', 'tcp'], {
+      stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
+    });
+    let text = '';
+    xvfb.stdio[3].on('data', (chunk) => {
+      text += chunk;
+      if (!text.includes('\n')) return;
+      resolve(`:${text.trim()}`);
+      // Kept only as long as the tests run: it must not hold the process open.
+      xvfb.stdio[3].destroy();
+      xvfb.stderr.destroy();
+      xvfb.unref();
+    });
+    xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
+    process.once('exit', () => xvfb.kill());
+  });
+  return display;
+}
+
+// Makes the folders a program run uses; answers their paths and the environment pointing at them.
+export function makeSandbox({ imageFolder = true } = {}) {
+  const root = mkdtempSync(join(tmpdir(), 'kioskadmin-e2e-'));
+  const dirs = {
+    root,
+    home: join(root, 'home'),
+    data: join(root, 'data'),
+    cache: join(root, 'cache'),
+    config: join(root, 'config'),
+    cwd: join(root, 'program'),
+    resources: join(root, 'program', 'resources'),
+    tmp: join(root, 'tmp'),
+  };
+  for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
+  dirs.images = join(dirs.data, 'kioskadmin', 'images');
+  if (imageFolder) mkdirSync(dirs.images, { recursive: true });
+  const env = {
+    HOME: dirs.home,
+    XDG_DATA_HOME: dirs.data,
+    XDG_CACHE_HOME: dirs.cache,
+    XDG_CONFIG_HOME: dirs.config,
+    TMPDIR: dirs.tmp,
+  };
+  return { dirs, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
+}
+
+// Runs the test build of the program under WebKitWebDriver. `env` is added to the program's
+// environment. Answers a handle with the driver, the program's standard error and its exit status.
+export async function startProgram(t, { display, env = {}, sandbox = makeSandbox() } = {}) {
+  display ??= await startDisplay();
+  const port = await freePort();
+  const statusFile = join(sandbox.dirs.root, 'exit-status');
+  let stderr = '';
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
+    cwd: sandbox.dirs.cwd,
+    env: {
+      ...process.env,
+      ...sandbox.env,
+      DISPLAY: display,
+      KIOSKADMIN_BINARY: programPath,
+      KIOSKADMIN_STATUS_FILE: statusFile,
+      ...env,
+    },
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  driverProcess.stderr.on('data', (chunk) => (stderr += chunk));
+  driverProcess.stdout.on('data', () => {});
+  driverProcess.on('exit', (code, signal) => {
+    if (process.env.E2E_DEBUG) console.error(`driver ${port} ended: ${code} ${signal}\n${stderr.slice(-3000)}`);
+  });
+
+  const caps = new Capabilities({
+    'webkitgtk:browserOptions': { binary: join(here, 'launch-program.sh'), args: [] },
+  });
+  // The driver listens a moment after it starts; a session is asked for only then.
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await fetch(`http://127.0.0.1:${port}/status`);
+      break;
+    } catch (error) {
+      if (attempt > 100 || driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver did not start: ${stderr}`);
+      await sleep(100);
+    }
+  }
+  const driver = await WebDriver.createSession(new http.Executor(new http.HttpClient(`http://127.0.0.1:${port}`)), caps);
+  await driver.getSession();
+  t.after(async () => {
+    await Promise.race([driver.quit().catch(() => {}), sleep(5000)]);
+    const driverEnded = new Promise((resolve) => driverProcess.exitCode !== null ? resolve() : driverProcess.once('exit', resolve));
+    driverProcess.kill();
+    await driverEnded;
+    // The driver does not always take the program down with it; the next run needs its ports.
+    const pid = existsSync(`${statusFile}.pid`) ? Number(readFileSync(`${statusFile}.pid`, 'utf8')) : 0;
+    if (pid > 0) {
+      try {
+        process.kill(pid, 'SIGKILL');
+        for (let i = 0; i < 100; i++, await sleep(50)) process.kill(pid, 0);
+      } catch {}
+    }
+    sandbox.remove();
+  });
+
+  const program = {
+    driver,
+    sandbox,
+    stderr: () => stderr,
+    errorLines: () => stderr.split('\n').filter((line) => line.startsWith('[ERROR] ')),
+    // Waits for the program to end; answers its exit status, or null after `ms`.
+    async exitStatus(ms = 10000) {
+      for (const end = Date.now() + ms; Date.now() < end; await sleep(100))
+        if (existsSync(statusFile)) {
+          const text = readFileSync(statusFile, 'utf8').trim();
+          if (text) return Number(text);
+        }
+      return null;
+    },
+    // Calls a native command as the page does; answers { ok, value }.
+    call(cmd, args = {}) {
+      return driver.executeAsyncScript(
+        `const [cmd, args, done] = arguments;
+         const ids = new Uint32Array(2);
+         crypto.getRandomValues(ids);
+         window['_' + ids[0]] = (value) => done({ ok: true, value });
+         window['_' + ids[1]] = (value) => done({ ok: false, value });
+         window.__kioskadmin_invoke({ cmd, callback: ids[0], error: ids[1], ...args });`,
+        cmd,
+        args,
+      );
+    },
+    // Runs `script` in the page and answers what it passes to its callback.
+    run(script, ...args) {
+      return driver.executeAsyncScript(script, ...args);
+    },
+  };
+  return program;
+}
