@@ -14,7 +14,7 @@ export function SecondaryKioskScreen() {
       <div className="app-webservice">
         <MainKioskAddressField />
       </div>
-      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
+      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-secondary-technical-parameters" />
       <div className="app-secondaire-actions">
         <SaveAndQuitButton />
       </div>
