@@ -11,6 +11,7 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     sourcemap: false,
+    minify: 'terser',
     // One script chunk, so no preload helper is needed.
     modulePreload: { polyfill: false },
   },
