@@ -285,12 +285,13 @@ struct Exchange {
 
 // The messages as the terminal saw them: the login request (m1) with its eight fields, every
 // wait on the response message (m2) with the limit 2000, each acknowledgement with its four
-// fields, and exactly one pause before each wait after the first.
+// fields and freed once sent, and exactly one pause before each wait after the first.
 Exchange check_exchange(const std::vector<json>& calls, const TerminalTestInput& input) {
   Exchange seen;
   int receives = 0, pauses_since_receive = 0;
   bool request_sent = false;
-  for (const json& call : calls) {
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const json& call = calls[i];
     SCOPED_TRACE(call.dump());
     const std::string name = call["call"];
     if (name == "pause") {
@@ -326,6 +327,10 @@ Exchange check_exchange(const std::vector<json>& calls, const TerminalTestInput&
       EXPECT_EQ(fields[2], json({"MESSAGE_ID", "1"}));
       EXPECT_EQ(fields[3][0], "GLOBAL_STATUS");
       seen.acks.push_back(fields[3][1]);
+      if (call["result"] > 0 && i + 1 < calls.size()) {
+        EXPECT_EQ(calls[i + 1]["call"], "FreeNepMessage") << "a sent acknowledgement is freed at once";
+        EXPECT_EQ(calls[i + 1]["handle"], call["handle"]);
+      }
     }
   }
   return seen;
