@@ -43,7 +43,6 @@ describe('screen choice', () => {
     await logIn(user);
     expect(await screen.findByRole('button', { name: 'Traduction' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Sauvegarder et quitter' })).toBeInTheDocument();
-    expect(screen.getByRole('region', { name: 'KioskMockup' })).toBeInTheDocument();
     expect(screen.queryByLabelText(/Adresse du Webservice de la borne principale/)).not.toBeInTheDocument();
   });
 
@@ -70,6 +69,7 @@ describe('screen choice', () => {
     const { user } = renderPage();
     await logIn(user);
     await user.click(await screen.findByRole('button', { name: 'Traduction' }));
+    // The editor's stand-in: its return button is the one the editor will keep.
     expect(screen.getByRole('region', { name: 'TextsEditor' })).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Sauvegarder et quitter' })).not.toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Retour' }));

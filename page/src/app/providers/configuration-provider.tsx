@@ -61,6 +61,25 @@ function readImages<T>(call: Promise<unknown>, accept: (value: unknown) => value
   );
 }
 
+type Slice<K extends keyof PageValues> = { [P in K]: PageValues[P] } & { [P in K as `set${Capitalize<P>}`]: Setters[`set${Capitalize<P>}`] };
+
+/** One context's object: the named values with their setters, rebuilt only when one of them changes. */
+function useSlice<K extends keyof PageValues>(values: PageValues, setters: Setters, names: readonly K[]): Slice<K> {
+  const current = names.map((name) => values[name]);
+  return useMemo(
+    () => {
+      const slice: Record<string, unknown> = {};
+      names.forEach((name, index) => {
+        slice[name] = current[index];
+        slice[`set${capitalized(name)}`] = setters[`set${capitalized(name)}` as keyof Setters];
+      });
+      return slice as Slice<K>;
+    },
+    // The names are fixed per call site, so the list keeps its length.
+    [setters, ...current],
+  );
+}
+
 export function ConfigurationProvider({ children }: { children: ReactNode }) {
   const [values, setValues] = useState<PageValues>(INITIAL_VALUES);
   const [idConfig, setIdConfig] = useState('');
@@ -125,153 +144,37 @@ export function ConfigurationProvider({ children }: { children: ReactNode }) {
     });
   }, [values.loading]);
 
-  const v = values;
-  const kioskIdentity = useMemo(
-    () => ({ nomBorne: v.nomBorne, setNomBorne: setters.setNomBorne, bornePrincipal: v.bornePrincipal, setBornePrincipal: setters.setBornePrincipal }),
-    [v.nomBorne, v.bornePrincipal, setters],
-  );
-  const colours = useMemo(
-    () => ({
-      couleurPrincipale: v.couleurPrincipale,
-      setCouleurPrincipale: setters.setCouleurPrincipale,
-      couleurSecondaire: v.couleurSecondaire,
-      setCouleurSecondaire: setters.setCouleurSecondaire,
-    }),
-    [v.couleurPrincipale, v.couleurSecondaire, setters],
-  );
-  const fonts = useMemo(
-    () => ({
-      policePrincipale: v.policePrincipale,
-      setPolicePrincipale: setters.setPolicePrincipale,
-      policeSecondaire: v.policeSecondaire,
-      setPoliceSecondaire: setters.setPoliceSecondaire,
-    }),
-    [v.policePrincipale, v.policeSecondaire, setters],
-  );
-  const cardFormat = useMemo(
-    () => ({
-      formatCarte: v.formatCarte,
-      setFormatCarte: setters.setFormatCarte,
-      styleCarte: v.styleCarte,
-      setStyleCarte: setters.setStyleCarte,
-      infoArticle: v.infoArticle,
-      setInfoArticle: setters.setInfoArticle,
-      suggestions: v.suggestions,
-      setSuggestions: setters.setSuggestions,
-      rubalises: v.rubalises,
-      setRubalises: setters.setRubalises,
-    }),
-    [v.formatCarte, v.styleCarte, v.infoArticle, v.suggestions, v.rubalises, setters],
-  );
-  const images = useMemo(
-    () => ({
-      logo: v.logo,
-      setLogo: setters.setLogo,
-      logo64b: v.logo64b,
-      setLogo64b: setters.setLogo64b,
-      carrousel: v.carrousel,
-      setCarrousel: setters.setCarrousel,
-      carrousel64b: v.carrousel64b,
-      setCarrousel64b: setters.setCarrousel64b,
-      bandeau: v.bandeau,
-      setBandeau: setters.setBandeau,
-      bandeau64b: v.bandeau64b,
-      setBandeau64b: setters.setBandeau64b,
-    }),
-    [v.logo, v.logo64b, v.carrousel, v.carrousel64b, v.bandeau, v.bandeau64b, setters],
-  );
-  const restaurant = useMemo(
-    () => ({
-      nomRestaurant: v.nomRestaurant,
-      setNomRestaurant: setters.setNomRestaurant,
-      adresseRestaurant: v.adresseRestaurant,
-      setAdresseRestaurant: setters.setAdresseRestaurant,
-      idRestaurant: v.idRestaurant,
-      setIdRestaurant: setters.setIdRestaurant,
-    }),
-    [v.nomRestaurant, v.adresseRestaurant, v.idRestaurant, setters],
-  );
-  const legalInfo = useMemo(
-    () => ({ siret: v.siret, setSiret: setters.setSiret, naf: v.naf, setNaf: setters.setNaf, numTva: v.numTva, setNumTva: setters.setNumTva }),
-    [v.siret, v.naf, v.numTva, setters],
-  );
-  const ordering = useMemo(
-    () => ({
-      saisieNom: v.saisieNom,
-      setSaisieNom: setters.setSaisieNom,
-      saisieMail: v.saisieMail,
-      setSaisieMail: setters.setSaisieMail,
-      surplace: v.surplace,
-      setSurplace: setters.setSurplace,
-      emporter: v.emporter,
-      setEmporter: setters.setEmporter,
-      serviceATable: v.serviceATable,
-      setServiceATable: setters.setServiceATable,
-      nomSupport: v.nomSupport,
-      setNomSupport: setters.setNomSupport,
-      paiementBorne: v.paiementBorne,
-      setPaiementBorne: setters.setPaiementBorne,
-      paiementCaisse: v.paiementCaisse,
-      setPaiementCaisse: setters.setPaiementCaisse,
-      delai: v.delai,
-      setDelai: setters.setDelai,
-      delaiPopUp: v.delaiPopUp,
-      setDelaiPopUp: setters.setDelaiPopUp,
-    }),
-    [
-      v.saisieNom,
-      v.saisieMail,
-      v.surplace,
-      v.emporter,
-      v.serviceATable,
-      v.nomSupport,
-      v.paiementBorne,
-      v.paiementCaisse,
-      v.delai,
-      v.delaiPopUp,
-      setters,
-    ],
-  );
-  const appState = useMemo(
-    () => ({
-      firstConnection: v.firstConnection,
-      setFirstConnection: setters.setFirstConnection,
-      idBorne: v.idBorne,
-      setIdBorne: setters.setIdBorne,
-      urlNepting: v.urlNepting,
-      setUrlNepting: setters.setUrlNepting,
-      codeMarchandNepting: v.codeMarchandNepting,
-      setCodeMarchandNepting: setters.setCodeMarchandNepting,
-      ipTpe: v.ipTpe,
-      setIpTpe: setters.setIpTpe,
-      traduction: v.traduction,
-      setTraduction: setters.setTraduction,
-      loading: v.loading,
-      setLoading: setters.setLoading,
-      urlWsPrincipal: v.urlWsPrincipal,
-      setUrlWsPrincipal: setters.setUrlWsPrincipal,
-      validatePassword: v.validatePassword,
-      setValidatePassword: setters.setValidatePassword,
-      idConfig,
-      stateSave,
-      error,
-    }),
-    [
-      v.firstConnection,
-      v.idBorne,
-      v.urlNepting,
-      v.codeMarchandNepting,
-      v.ipTpe,
-      v.traduction,
-      v.loading,
-      v.urlWsPrincipal,
-      v.validatePassword,
-      idConfig,
-      stateSave,
-      error,
-      setters,
-    ],
-  );
+  const kioskIdentity = useSlice(values, setters, ['nomBorne', 'bornePrincipal']);
+  const colours = useSlice(values, setters, ['couleurPrincipale', 'couleurSecondaire']);
+  const fonts = useSlice(values, setters, ['policePrincipale', 'policeSecondaire']);
+  const cardFormat = useSlice(values, setters, ['formatCarte', 'styleCarte', 'infoArticle', 'suggestions', 'rubalises']);
+  const images = useSlice(values, setters, ['logo', 'logo64b', 'carrousel', 'carrousel64b', 'bandeau', 'bandeau64b']);
+  const restaurant = useSlice(values, setters, ['nomRestaurant', 'adresseRestaurant', 'idRestaurant']);
+  const legalInfo = useSlice(values, setters, ['siret', 'naf', 'numTva']);
+  const ordering = useSlice(values, setters, [
+    'saisieNom',
+    'saisieMail',
+    'surplace',
+    'emporter',
+    'serviceATable',
+    'nomSupport',
+    'paiementBorne',
+    'paiementCaisse',
+    'delai',
+    'delaiPopUp',
+  ]);
+  const appValues = useSlice(values, setters, [
+    'firstConnection',
+    'idBorne',
+    'urlNepting',
+    'codeMarchandNepting',
+    'ipTpe',
+    'traduction',
+    'loading',
+    'urlWsPrincipal',
+    'validatePassword',
+  ]);
+  const appState = useMemo(() => ({ ...appValues, idConfig, stateSave, error }), [appValues, idConfig, stateSave, error]);
 
   return (
     <KioskIdentityProvider value={kioskIdentity}>
