@@ -424,7 +424,7 @@ TEST_F(ConfigServiceTest, ListensOnLoopbackOnly) {
 
 TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
   const Json old_record = get_record();
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::vector<Json> sent;
     constexpr int kSaves = 300;
@@ -445,7 +445,7 @@ TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
         acknowledged = i;
       }
     });
-    const int kill_after = 5 + 11 * round;
+    const int kill_after = 5 + 7 * round;
     for (int waited = 0; acknowledged < kill_after && waited < 3000; ++waited)
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     service_->kill_hard();
@@ -514,6 +514,51 @@ TEST_F(ConfigServiceTest, BusyPortIsAClearFailure) {
   EXPECT_EQ(result.out.find("listening"), std::string::npos);
   EXPECT_NE(result.err.find("already in use"), std::string::npos) << result.err;
   EXPECT_EQ(client().Get("/configuration")->status, 200);
+}
+
+TEST(ConfigServiceCommandLine, DefaultDataFolderFollowsXdgThenHome) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("config-service-home-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const auto saved_home = saved("HOME");
+  const auto saved_xdg = saved("XDG_DATA_HOME");
+  struct Case {
+    const char* name;
+    bool xdg;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"XDG_DATA_HOME set", true, dir / "xdg" / "kioskadmin" / "config-service"},
+      {"HOME only", false, dir / "home" / ".local" / "share" / "kioskadmin" / "config-service"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    if (c.xdg) {
+      setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    std::string failure;
+    auto service = ServiceProcess::start({"--port", "0"}, dir / "log", &failure);
+    ASSERT_TRUE(service) << failure;
+    EXPECT_EQ(service->stop(), 0);
+    EXPECT_TRUE(std::filesystem::exists(c.expected / "config-service.sqlite3"));
+  }
+  restore("HOME", saved_home);
+  restore("XDG_DATA_HOME", saved_xdg);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(ConfigServiceCommandLine, HelpAndBadOptions) {

@@ -245,6 +245,14 @@ class Service {
   std::mutex check_mutex_;
 };
 
+// A decoded path may hold line ends or escapes; the log keeps one plain line per request.
+std::string printable(const std::string& text) {
+  std::string out = text;
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
 std::string default_error_text(int status) {
   switch (status) {
     case 404: return "Ressource introuvable";
@@ -297,7 +305,8 @@ void install_service(httplib::Server& server, Store& store, ServiceSettings sett
       [service](Req req, Res res) { service->add_cors_headers(req, res); });
   // Method, path and status only: bodies may hold the password.
   server.set_logger([](Req req, const httplib::Response& res) {
-    std::cerr << req.method << ' ' << req.path << ' ' << res.status << std::endl;
+    std::cerr << printable(req.method) << ' ' << printable(req.path) << ' ' << res.status
+              << std::endl;
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -109,6 +110,8 @@ int main(int argc, char** argv) {
     std::thread stopper([&server, stop_signals] {
       int signal_number = 0;
       sigwait(&stop_signals, &signal_number);
+      // stop() does nothing until the accept loop runs, and a signal may come just before it.
+      while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
       server.stop();
     });
     stopper.detach();
