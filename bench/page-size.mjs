@@ -1,0 +1,45 @@
+#!/usr/bin/env node
+// Prints the built page's script and style sizes, raw and Brotli-compressed, beside the
+// sizes of the page we replace. Run after `npm run build` in page/: node bench/page-size.mjs
+import { readdirSync, readFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { brotliCompressSync, constants } from 'node:zlib';
+
+const assets = join(dirname(fileURLToPath(import.meta.url)), '..', 'page', 'dist', 'assets');
+const baseline = { script: 536_663, style: 19_215 };
+
+let files;
+try {
+  files = readdirSync(assets);
+} catch {
+  console.error(`no build output in ${assets}: run "npm run build" in page/ first`);
+  process.exit(1);
+}
+
+function measure(extension) {
+  let raw = 0;
+  let brotli = 0;
+  const names = files.filter((name) => name.endsWith(extension));
+  for (const name of names) {
+    const bytes = readFileSync(join(assets, name));
+    raw += bytes.length;
+    brotli += brotliCompressSync(bytes, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    }).length;
+  }
+  return { names, raw, brotli };
+}
+
+const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
+const rows = [
+  ['script', measure('.js'), baseline.script],
+  ['style', measure('.css'), baseline.style],
+];
+console.log('part     files  raw         brotli      original raw  raw vs original');
+for (const [part, size, original] of rows) {
+  const ratio = `${((size.raw / original) * 100).toFixed(0)} %`;
+  console.log(
+    `${part.padEnd(8)} ${String(size.names.length).padEnd(6)} ${kb(size.raw).padEnd(11)} ${kb(size.brotli).padEnd(11)} ${kb(original).padEnd(13)} ${ratio}`,
+  );
+}

@@ -1,0 +1,164 @@
+import { act, screen, waitFor } from '@testing-library/react';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { deferred, fakeHost, fakeService, fullRecord, json, networkDown } from '../../test/fakes';
+import { renderPage } from '../../test/render-page';
+
+const accepted = () => new Response('', { status: 200 });
+
+beforeEach(() => {
+  vi.spyOn(console, 'error').mockImplementation(() => {});
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+});
+
+async function openMainScreen(record: Record<string, unknown>, save: () => Response | Error | Promise<Response>) {
+  const service = fakeService({ load: () => json(record), check: accepted, save });
+  const host = fakeHost({
+    get_carrousel: (args) => (args.images as string[]).map((name) => `b64:${name}`),
+    get_logo: () => 'b64:logo',
+  });
+  const page = renderPage();
+  await page.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
+  await page.user.click(screen.getByRole('button', { name: 'OK' }));
+  await screen.findByRole('button', { name: 'Sauvegarder et quitter' });
+  return { ...page, service, host };
+}
+
+describe('start-up load', () => {
+  it('reads the record once, then asks for the three images it names', async () => {
+    const service = fakeService({ load: () => json(fullRecord()) });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
+    renderPage();
+    await waitFor(() => expect(host.calls).toHaveLength(3));
+    expect(service.requests.map((r) => `${r.method} ${r.path}`)).toEqual(['GET /configuration']);
+    expect(host.calls).toEqual([
+      { cmd: 'get_carrousel', args: { images: ['c1.png', 'c2.png'] } },
+      { cmd: 'get_carrousel', args: { images: ['b1.png'] } },
+      { cmd: 'get_logo', args: { logo: 'logo.png' } },
+    ]);
+  });
+
+  it('logs failed or malformed image answers and carries on', async () => {
+    fakeService({ load: () => json(fullRecord()) });
+    fakeHost({
+      get_carrousel: (args) => ((args.images as string[]).length === 2 ? Promise.reject('Error reading image : c1.png') : 'not a list'),
+      get_logo: () => 42,
+    });
+    renderPage();
+    await waitFor(() => expect(console.error).toHaveBeenCalledTimes(3));
+    const logged = vi.mocked(console.error).mock.calls;
+    expect(logged.every((args) => args[0] === 'Error processing image:')).toBe(true);
+    expect(logged.map((args) => args[1])).toContain('Error reading image : c1.png');
+    expect(screen.getByRole('dialog', { name: 'Connexion' })).toBeInTheDocument();
+  });
+
+  it('does not ask for images when the record cannot be read', async () => {
+    fakeService({ load: networkDown });
+    const host = fakeHost();
+    renderPage();
+    await waitFor(() => expect(console.error).toHaveBeenCalled());
+    expect(host.calls).toEqual([]);
+  });
+});
+
+describe('records of the wrong shape', () => {
+  it('still opens and saves only what could be read', async () => {
+    const record = Object.fromEntries(Object.keys(fullRecord()).map((key) => [key, key === '_id' ? 'cfg-1' : { broken: [1] }]));
+    const service = fakeService({ load: () => json(record), check: accepted, save: accepted });
+    const host = fakeHost({ get_carrousel: () => Promise.reject('invalid args'), get_logo: () => Promise.reject('invalid args') });
+    const { user } = renderPage();
+    await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
+    await user.click(screen.getByRole('button', { name: 'OK' }));
+    // bornePrincipal could not be read: the secondary-kiosk screen.
+    await user.click(await screen.findByRole('button', { name: 'Sauvegarder et quitter' }));
+    expect(screen.getByLabelText(/Adresse du Webservice de la borne principale/)).toHaveValue('');
+    expect(JSON.parse(service.sent('PUT')[0].body!)).toEqual({ traduction: { broken: [1] } });
+    expect(console.warn).toHaveBeenCalledWith('Configuration: values ignored:', expect.stringContaining('delai: not a number'));
+    expect(host.called('get_carrousel').map((c) => c.args)).toEqual([{}, {}]);
+  });
+});
+
+describe('save flow', () => {
+  it('sends the whole record once, in the fixed key order, for a double click', async () => {
+    const answer = deferred<Response>();
+    const { user, service } = await openMainScreen(fullRecord(), () => answer.promise);
+    const button = screen.getByRole('button', { name: 'Sauvegarder et quitter' });
+    await user.dblClick(button);
+    await user.click(button);
+    expect(screen.getByRole('dialog', { name: 'Sauvegarde de la configuration' })).toBeInTheDocument();
+    expect(screen.getByText('Veuillez patienter...')).toBeInTheDocument();
+    expect(service.sent('PUT')).toHaveLength(1);
+    const put = service.sent('PUT')[0];
+    expect(put.url).toBe('http://127.0.0.1:8811/configuration/cfg-1');
+    expect(put.headers).toEqual({ 'Content-Type': 'application/json' });
+    const body = JSON.parse(put.body!);
+    expect(Object.keys(body)).toHaveLength(37);
+    expect(Object.keys(body).slice(0, 3)).toEqual(['idRestaurant', 'nomRestaurant', 'adresseRestaurant']);
+    expect(Object.keys(body).slice(-3)).toEqual(['nomBorne', 'bornePrincipal', 'urlWsPrincipal']);
+    await act(async () => answer.resolve(new Response('', { status: 200 })));
+    expect(await screen.findByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?")).toBeInTheDocument();
+  });
+
+  it('leaves out the keys the record lacked', async () => {
+    const { delai: _d, urlWsPrincipal: _u, ...record } = fullRecord();
+    const { user, service } = await openMainScreen(record, accepted);
+    await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+    const body = JSON.parse(service.sent('PUT')[0].body!);
+    expect(Object.keys(body)).toHaveLength(35);
+    expect(body).not.toHaveProperty('delai');
+    expect(body).not.toHaveProperty('urlWsPrincipal');
+  });
+
+  it('shows each answer with its text', async () => {
+    const cases: { name: string; answer: () => Response | Error; texts: string[] }[] = [
+      { name: '200', answer: accepted, texts: ["Configuration sauvegardée ! Voulez-vous quitter l'application ?"] },
+      {
+        name: '400',
+        answer: () => json({ message: ['nomRestaurant should not be empty', 'siret should not be empty'] }, 400),
+        texts: ['Impossible de sauvegarder la configuration.', 'Champs manquants : nomRestaurant, siret'],
+      },
+      { name: '406', answer: () => json('Couleur principale invalide', 406), texts: ['Impossible de sauvegarder la configuration.', 'Couleur principale invalide'] },
+      { name: '500', answer: () => new Response('', { status: 500 }), texts: ['Erreur lors de la mise à jour de la configuration'] },
+      { name: '204', answer: () => new Response(null, { status: 204 }), texts: ['Erreur lors de la mise à jour de la configuration'] },
+      { name: 'network', answer: networkDown, texts: ['Impossible de sauvegarder la configuration.', 'Failed to fetch'] },
+    ];
+    for (const c of cases) {
+      const { user, host, unmount } = await openMainScreen(fullRecord(), c.answer);
+      await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+      for (const text of c.texts) expect(await screen.findByText(text), c.name).toBeInTheDocument();
+      const quitOffered = screen.queryByRole('button', { name: 'Quitter' }) !== null;
+      expect(quitOffered, c.name).toBe(c.name === '200');
+      if (quitOffered) {
+        await user.click(screen.getByRole('button', { name: 'Quitter' }));
+        expect(host.called('quit'), c.name).toHaveLength(1);
+      }
+      unmount();
+    }
+  });
+
+  it('after a failure, Retour and a new press start a new save shown as in progress', async () => {
+    const answers = [deferred<Response>(), deferred<Response>()];
+    let round = 0;
+    const { user, service } = await openMainScreen(fullRecord(), () => answers[round++].promise);
+    const button = screen.getByRole('button', { name: 'Sauvegarder et quitter' });
+    await user.click(button);
+    await act(async () => answers[0].resolve(new Response('', { status: 500 })));
+    expect(await screen.findByText('Erreur lors de la mise à jour de la configuration')).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Retour' }));
+    expect(screen.queryByRole('dialog', { name: 'Sauvegarde de la configuration' })).not.toBeInTheDocument();
+    await user.click(button);
+    expect(service.sent('PUT')).toHaveLength(2);
+    expect(screen.getByText('Veuillez patienter...')).toBeInTheDocument();
+    expect(screen.queryByText('Erreur lors de la mise à jour de la configuration')).not.toBeInTheDocument();
+    await act(async () => answers[1].resolve(new Response('', { status: 200 })));
+    expect(await screen.findByRole('button', { name: 'Quitter' })).toBeInTheDocument();
+  });
+
+  it('keeps the program running after a success and Retour', async () => {
+    const { user, host } = await openMainScreen(fullRecord(), accepted);
+    await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+    await user.click(await screen.findByRole('button', { name: 'Retour' }));
+    expect(screen.queryByRole('button', { name: 'Quitter' })).not.toBeInTheDocument();
+    expect(host.called('quit')).toHaveLength(0);
+    expect(screen.getByRole('button', { name: 'Traduction' })).toBeInTheDocument();
+  });
+});

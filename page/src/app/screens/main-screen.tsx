@@ -1,0 +1,18 @@
+// The main kiosk's screen: settings on the left, preview and actions on the right.
+
+import Grid from '@mui/material/Grid';
+import { PreviewColumn } from './preview-column';
+import { SettingsColumn } from './settings-column';
+
+export function MainScreen() {
+  return (
+    <Grid container columns={12} spacing={0} className="app-main">
+      <Grid size={7.5}>
+        <SettingsColumn />
+      </Grid>
+      <Grid size={4.5}>
+        <PreviewColumn />
+      </Grid>
+    </Grid>
+  );
+}

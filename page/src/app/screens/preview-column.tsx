@@ -1,0 +1,24 @@
+// The right-hand column of the main screen: the kiosk preview, two panels and the two actions.
+
+import { useTranslation } from 'react-i18next';
+import SpellcheckIcon from '@mui/icons-material/Spellcheck';
+import { ActionButton } from '../../components/action-button';
+import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
+import { useTextsEditor } from '../../lib/state/texts-editor-context';
+
+export function PreviewColumn() {
+  const { t } = useTranslation();
+  const { setOpenTraduction } = useTextsEditor();
+  return (
+    <div className="preview-container">
+      <PanelPlaceholder name="KioskMockup" className="placeholder-kiosk-mockup" />
+      <PanelPlaceholder name="LegalInfoPanel" className="placeholder-legal-info" />
+      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
+      <div className="preview-button-container">
+        <ActionButton icon={<SpellcheckIcon />} label={t('preview.traduction')} onClick={() => setOpenTraduction(true)} />
+        <SaveAndQuitButton />
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,23 @@
+// A secondary kiosk takes its programming from the main one: only its identity, the main kiosk's
+// address and the payment link are set here.
+
+import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
+import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
+
+export function SecondaryKioskScreen() {
+  return (
+    <div className="app-borne-secondaire">
+      <div className="app-parametres-borne">
+        <PanelPlaceholder name="KioskParametersPanel" className="placeholder-fill" />
+      </div>
+      <div className="app-webservice">
+        <MainKioskAddressField />
+      </div>
+      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-secondary-technical-parameters" />
+      <div className="app-secondaire-actions">
+        <SaveAndQuitButton />
+      </div>
+    </div>
+  );
+}

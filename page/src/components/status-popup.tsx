@@ -1,0 +1,45 @@
+// The one generic status popup: the terminal test's outcome and the empty-texts warning.
+
+import { useTranslation } from 'react-i18next';
+import { Popup, PopupButtons, PopupStatus, PopupWaiting } from './popup';
+
+export type TestState = 'EN_COURS' | 'REUSSI' | 'ECHEC' | 'AVERTISSEMENT';
+
+export interface StatusPopupProps {
+  /** Catalogue group of the texts, under `popup`. */
+  typePopup: 'testtpe' | 'traduction';
+  state: TestState;
+  message: string;
+  label: string;
+  handler: (open: false) => void;
+}
+
+export function StatusPopup({ typePopup, state, message, label, handler }: StatusPopupProps) {
+  const { t } = useTranslation();
+  const text = (name: string) => t(`popup.${typePopup}.${name}`);
+  return (
+    <Popup title={text('titre')}>
+      {state === 'EN_COURS' && <PopupWaiting text={text('encours')} />}
+      {state === 'REUSSI' && (
+        <PopupStatus tone="reussi" text={`${text('reussi')} Vous êtes connecté avec le profil ${label}.`} />
+      )}
+      {state === 'ECHEC' && (
+        <PopupStatus tone="echec" text={text('echec')}>
+          <p>{message}</p>
+        </PopupStatus>
+      )}
+      {state === 'AVERTISSEMENT' && (
+        <PopupStatus tone="avertissement" text={text('echec')}>
+          <p>{message}</p>
+        </PopupStatus>
+      )}
+      {state !== 'EN_COURS' && (
+        <PopupButtons>
+          <button type="button" className="popup-bouton" onClick={() => handler(false)}>
+            {t('popup.ok')}
+          </button>
+        </PopupButtons>
+      )}
+    </Popup>
+  );
+}

@@ -1,0 +1,56 @@
+// Second step of the first connection: the new administration password.
+
+import { useId, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import CircularProgress from '@mui/material/CircularProgress';
+import { Popup, PopupButtons } from '../../components/popup';
+import { PasswordField } from '../../components/password-field';
+import { createPassword } from '../../lib/config-service';
+import { useAppState } from '../../lib/state/app-state-context';
+
+export function CreatePasswordStep() {
+  const { t } = useTranslation();
+  const { idConfig, setValidatePassword, setFirstConnection } = useAppState();
+  const [password, setPassword] = useState('');
+  const [sending, setSending] = useState(false);
+  const sendingNow = useRef(false);
+  const messageId = useId();
+
+  const submit = async () => {
+    if (password === '' || sendingNow.current || idConfig === '') return;
+    sendingNow.current = true;
+    setSending(true);
+    try {
+      if (await createPassword(idConfig, password)) {
+        setValidatePassword(true);
+        setFirstConnection(false);
+        return;
+      }
+    } catch (failure) {
+      // Refused or unreachable: the step stays open for another try.
+      console.error(failure);
+    }
+    sendingNow.current = false;
+    setSending(false);
+  };
+
+  return (
+    <Popup title={t('popup.firstconnection.titre')}>
+      <div className="popup-message">
+        <p id={messageId}>{t('popup.firstconnection.password')}</p>
+      </div>
+      <PasswordField value={password} onChange={setPassword} labelledBy={messageId} />
+      <PopupButtons>
+        <button
+          type="button"
+          className={password === '' ? 'popup-leave popup-disabled' : 'popup-leave'}
+          disabled={password === ''}
+          aria-busy={sending}
+          onClick={submit}
+        >
+          {sending ? <CircularProgress size={20} sx={{ color: '#f0f8ff' }} aria-label={t('popup.ok')} /> : t('popup.ok')}
+        </button>
+      </PopupButtons>
+    </Popup>
+  );
+}

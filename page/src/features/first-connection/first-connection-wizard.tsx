@@ -1,0 +1,74 @@
+// "Première connexion": tries the payment terminal with the stored parameters, offers to keep or
+// clear them, then asks for the new administration password.
+
+import { useEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Popup, PopupButtons, PopupStatus, PopupWaiting } from '../../components/popup';
+import { callCommand } from '../../lib/call-command';
+import { useAppState } from '../../lib/state/app-state-context';
+import { CreatePasswordStep } from './create-password-step';
+
+type TerminalTest = 'EN_COURS' | 'REUSSI' | 'ECHEC';
+
+export function FirstConnectionWizard() {
+  const { t } = useTranslation();
+  const { urlNepting, codeMarchandNepting, ipTpe, setUrlNepting, setCodeMarchandNepting, setIpTpe } = useAppState();
+  const [test, setTest] = useState<TerminalTest>('EN_COURS');
+  const [profil, setProfil] = useState('');
+  const [passwordStep, setPasswordStep] = useState(false);
+
+  // The terminal test runs once per showing, even if the effect is run twice.
+  const testStarted = useRef(false);
+  useEffect(() => {
+    if (testStarted.current) return;
+    testStarted.current = true;
+    callCommand('test_tpe', { urlNepting, merchantCode: codeMarchandNepting, ipTpe }).then(
+      (label) => {
+        setProfil(typeof label === 'string' ? label : String(label));
+        setTest('REUSSI');
+      },
+      (failure) => {
+        console.error(failure);
+        setTest('ECHEC');
+      },
+    );
+  }, [urlNepting, codeMarchandNepting, ipTpe]);
+
+  const clearTerminalAndGoOn = () => {
+    setIpTpe('');
+    setCodeMarchandNepting('');
+    setUrlNepting('');
+    setPasswordStep(true);
+  };
+
+  if (passwordStep) return <CreatePasswordStep />;
+
+  return (
+    <Popup title={t('popup.firstconnection.titre')}>
+      {test === 'EN_COURS' && <PopupWaiting text={t('popup.firstconnection.encours')} />}
+      {test === 'REUSSI' && (
+        <>
+          <PopupStatus tone="reussi" icon={false} text={t('popup.firstconnection.reussi', { profil })} />
+          <PopupButtons>
+            <button type="button" className="popup-leave" onClick={() => setPasswordStep(true)}>
+              {t('popup.firstconnection.conserver')}
+            </button>
+            <button type="button" className="popup-return" onClick={clearTerminalAndGoOn}>
+              {t('popup.firstconnection.reinitialiser')}
+            </button>
+          </PopupButtons>
+        </>
+      )}
+      {test === 'ECHEC' && (
+        <>
+          <PopupStatus tone="echec" icon={false} text={t('popup.firstconnection.echec')} />
+          <PopupButtons>
+            <button type="button" className="popup-return" onClick={clearTerminalAndGoOn}>
+              {t('popup.ok')}
+            </button>
+          </PopupButtons>
+        </>
+      )}
+    </Popup>
+  );
+}

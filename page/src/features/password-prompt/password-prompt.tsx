@@ -1,0 +1,55 @@
+// "Connexion": asks for the administration password at every start.
+
+import { useId, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Popup, PopupButtons } from '../../components/popup';
+import { PasswordField } from '../../components/password-field';
+import { checkPassword } from '../../lib/config-service';
+import { quit } from '../../lib/quit';
+import { useAppState } from '../../lib/state/app-state-context';
+
+export function PasswordPrompt() {
+  const { t } = useTranslation();
+  const { idConfig, setValidatePassword } = useAppState();
+  const [password, setPassword] = useState('');
+  const [refused, setRefused] = useState(false);
+  // A ref, not state: a second click in the same tick must already see the check under way.
+  const checking = useRef(false);
+  const messageId = useId();
+
+  const submit = async () => {
+    // Without a record there is no identifier to check against.
+    if (password === '' || checking.current || idConfig === '') return;
+    checking.current = true;
+    try {
+      if (await checkPassword(idConfig, password)) setValidatePassword(true);
+      else setRefused(true);
+    } catch (failure) {
+      console.error(failure);
+    } finally {
+      checking.current = false;
+    }
+  };
+
+  return (
+    <Popup title={t('popup.password.titre')}>
+      <div className="popup-message">
+        <p id={messageId}>{t(refused ? 'popup.password.erreur' : 'popup.password.message')}</p>
+      </div>
+      <PasswordField value={password} onChange={setPassword} labelledBy={messageId} />
+      <PopupButtons>
+        <button type="button" className="popup-return" onClick={quit}>
+          {t('popup.quitter')}
+        </button>
+        <button
+          type="button"
+          className={password === '' ? 'popup-leave popup-disabled' : 'popup-leave'}
+          disabled={password === ''}
+          onClick={submit}
+        >
+          {t('popup.ok')}
+        </button>
+      </PopupButtons>
+    </Popup>
+  );
+}

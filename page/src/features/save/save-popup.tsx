@@ -1,0 +1,40 @@
+// "Sauvegarde de la configuration": follows the save request until the service answers.
+
+import { useTranslation } from 'react-i18next';
+import { Popup, PopupButtons, PopupStatus, PopupWaiting } from '../../components/popup';
+import { quit } from '../../lib/quit';
+import { useAppState } from '../../lib/state/app-state-context';
+
+export function SavePopup() {
+  const { t } = useTranslation();
+  const { stateSave, error, setLoading } = useAppState();
+  const back = (
+    <button type="button" className="popup-return" onClick={() => setLoading(false)}>
+      {t('popup.retour')}
+    </button>
+  );
+  return (
+    <Popup title={t('popup.closeapp.titre')}>
+      {stateSave === 'EN_COURS' && <PopupWaiting text={t('popup.closeapp.encours')} />}
+      {stateSave === 'REUSSI' && (
+        <>
+          <PopupStatus tone="reussi" text={t('popup.closeapp.reussi')} />
+          <PopupButtons>
+            <button type="button" className="popup-leave" onClick={quit}>
+              {t('popup.quitter')}
+            </button>
+            {back}
+          </PopupButtons>
+        </>
+      )}
+      {stateSave === 'ECHEC' && (
+        <>
+          <PopupStatus tone="echec" text={t('popup.closeapp.echec')}>
+            <p>{error}</p>
+          </PopupStatus>
+          <PopupButtons>{back}</PopupButtons>
+        </>
+      )}
+    </Popup>
+  );
+}

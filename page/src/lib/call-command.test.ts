@@ -1,0 +1,66 @@
+import { afterEach, describe, expect, it } from 'vitest';
+import { callCommand } from './call-command';
+
+type Message = { cmd: string; callback: number; error: number; [arg: string]: unknown };
+
+function capture() {
+  const messages: Message[] = [];
+  window.__kioskadmin_invoke = (message) => void messages.push(message as Message);
+  return messages;
+}
+
+const callbacks = () => Object.keys(window).filter((name) => /^_\d+$/.test(name));
+
+afterEach(() => {
+  delete window.__kioskadmin_invoke;
+});
+
+describe('callCommand', () => {
+  it('posts the name, two fresh callback numbers and the arguments at the top level', () => {
+    const messages = capture();
+    void callCommand('test_tpe', { urlNepting: 'u', merchantCode: 'm', ipTpe: 'i' });
+    expect(messages).toHaveLength(1);
+    const { cmd, callback, error, ...args } = messages[0];
+    expect(cmd).toBe('test_tpe');
+    expect(args).toEqual({ urlNepting: 'u', merchantCode: 'm', ipTpe: 'i' });
+    expect(callback).not.toBe(error);
+    for (const id of [callback, error]) {
+      expect(Number.isInteger(id) && id >= 0 && id <= 0xffffffff).toBe(true);
+      expect(typeof window[`_${id}`]).toBe('function');
+    }
+  });
+
+  it('resolves with the result as it is and removes both functions', async () => {
+    const messages = capture();
+    const before = callbacks().length;
+    const call = callCommand('get_carrousel', { images: [] });
+    window[`_${messages[0].callback}`]!(['AAA=']);
+    await expect(call).resolves.toEqual(['AAA=']);
+    expect(callbacks()).toHaveLength(before);
+  });
+
+  it('rejects with the error value as it is and removes both functions', async () => {
+    const messages = capture();
+    const call = callCommand('get_logo', {});
+    window[`_${messages[0].error}`]!('invalid args `logo` for command `get_logo`: command get_logo missing required key logo');
+    await expect(call).rejects.toBe('invalid args `logo` for command `get_logo`: command get_logo missing required key logo');
+    expect(window[`_${messages[0].callback}`]).toBeUndefined();
+    expect(window[`_${messages[0].error}`]).toBeUndefined();
+  });
+
+  it('keeps two calls made back to back apart', async () => {
+    const messages = capture();
+    const first = callCommand('get_logo', { logo: 'a.png' });
+    const second = callCommand('get_logo', { logo: 'b.png' });
+    window[`_${messages[1].callback}`]!('B');
+    window[`_${messages[0].callback}`]!('A');
+    await expect(first).resolves.toBe('A');
+    await expect(second).resolves.toBe('B');
+  });
+
+  it('rejects at once when the host entry point is missing', async () => {
+    const before = callbacks().length;
+    await expect(callCommand('quit')).rejects.toBe('command entry point missing');
+    expect(callbacks()).toHaveLength(before);
+  });
+});

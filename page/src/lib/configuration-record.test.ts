@@ -1,0 +1,106 @@
+import { describe, expect, it } from 'vitest';
+import { fullRecord } from '../test/fakes';
+import { buildSaveBody, INITIAL_RECORD_VALUES, readRecord, RECORD_FIELDS } from './configuration-record';
+
+const SAVE_ORDER = [
+  'idRestaurant', 'nomRestaurant', 'adresseRestaurant', 'siret', 'naf', 'numTva', 'imagesCarrousel',
+  'imagesBandeau', 'imageLogo', 'surplace', 'emporter', 'serviceATable', 'nomSupport', 'isSaisieNom',
+  'isFidelite', 'paiementBorne', 'paiementCaisse', 'delai', 'delaiPopUp', 'couleurPrincipale',
+  'couleurSecondaire', 'choixFormat', 'choixStyle', 'rubalises', 'infoArticle', 'suggestions',
+  'policePrincipale', 'policeSecondaire', 'traduction', 'numBorne', 'urlNepting', 'codeMarchandNepting',
+  'ipTpe', 'firstConnection', 'nomBorne', 'bornePrincipal', 'urlWsPrincipal',
+];
+
+describe('save body', () => {
+  it('lists the 37 keys in their fixed order, whatever order the record came in', () => {
+    const shuffled = Object.fromEntries(Object.entries(fullRecord()).reverse());
+    const body = buildSaveBody(readRecord(shuffled).values);
+    expect(Object.keys(body)).toEqual(SAVE_ORDER);
+    expect(JSON.stringify(body).startsWith('{"idRestaurant":"R42","nomRestaurant":"Chez Test"')).toBe(true);
+  });
+
+  it('never sends the identifier and sends each value unchanged', () => {
+    const record = fullRecord();
+    const body = buildSaveBody(readRecord(record).values);
+    expect(body).not.toHaveProperty('_id');
+    const { _id, ...rest } = record;
+    expect(_id).toBe('cfg-1');
+    expect(body).toEqual(rest);
+  });
+
+  it('leaves out the keys the record lacked and keeps the others', () => {
+    const { delai, traduction, bornePrincipal, ...partial } = fullRecord();
+    expect([delai, traduction, bornePrincipal]).not.toContain(undefined);
+    const body = buildSaveBody(readRecord(partial).values);
+    expect(Object.keys(body)).toEqual(SAVE_ORDER.filter((k) => !['delai', 'traduction', 'bornePrincipal'].includes(k)));
+  });
+
+  it('holds every key before a record arrives, with the initial values', () => {
+    const body = buildSaveBody(INITIAL_RECORD_VALUES);
+    expect(Object.keys(body)).toEqual(SAVE_ORDER);
+    expect(body).toMatchObject({ choixFormat: 'FORMAT_ARRONDI', choixStyle: 'IMAGES_AVEC_FOND', bornePrincipal: true, delai: 0, traduction: {} });
+  });
+
+  it('maps the keys that the page names differently', () => {
+    expect(RECORD_FIELDS.filter((f) => f.key !== f.value).map((f) => `${f.key}->${f.value}`)).toEqual([
+      'imagesCarrousel->carrousel', 'imagesBandeau->bandeau', 'imageLogo->logo', 'isSaisieNom->saisieNom',
+      'isFidelite->saisieMail', 'choixFormat->formatCarte', 'choixStyle->styleCarte', 'numBorne->idBorne',
+    ]);
+  });
+});
+
+describe('reading a record', () => {
+  it('refuses what is not a record with an identifier', () => {
+    const cases: { name: string; record: unknown }[] = [
+      { name: 'null', record: null },
+      { name: 'a list', record: [fullRecord()] },
+      { name: 'a text', record: 'configuration' },
+      { name: 'a number', record: 42 },
+      { name: 'no _id', record: fullRecord({ _id: undefined }) },
+      { name: 'numeric _id', record: fullRecord({ _id: 7 }) },
+      { name: 'empty _id', record: fullRecord({ _id: '' }) },
+    ];
+    for (const { name, record } of cases) {
+      expect(() => readRecord(record), name).toThrow(/Configuration illisible/);
+    }
+  });
+
+  it('reads a value of the wrong type as absent and says which key', () => {
+    const cases: { key: string; raw: unknown; value: string }[] = [
+      { key: 'nomRestaurant', raw: 12, value: 'nomRestaurant' },
+      { key: 'bornePrincipal', raw: 'true', value: 'bornePrincipal' },
+      { key: 'delai', raw: '60', value: 'delai' },
+      { key: 'delai', raw: null, value: 'delai' },
+      { key: 'delaiPopUp', raw: Number.NaN, value: 'delaiPopUp' },
+      { key: 'imagesCarrousel', raw: 'c1.png', value: 'carrousel' },
+      { key: 'imagesBandeau', raw: { 0: 'b.png' }, value: 'bandeau' },
+      { key: 'traduction', raw: 'texts', value: 'traduction' },
+      { key: 'traduction', raw: ['accueil'], value: 'traduction' },
+      { key: 'traduction', raw: null, value: 'traduction' },
+      { key: 'isFidelite', raw: 1, value: 'saisieMail' },
+    ];
+    for (const { key, raw, value } of cases) {
+      const loaded = readRecord(fullRecord({ [key]: raw }));
+      expect(loaded.values, `${key} = ${JSON.stringify(raw)}`).not.toHaveProperty(value);
+      expect(loaded.problems.join(), key).toContain(key);
+      expect(buildSaveBody(loaded.values)).not.toHaveProperty(key);
+    }
+  });
+
+  it('keeps the texts of an image list and drops its other entries', () => {
+    const loaded = readRecord(fullRecord({ imagesCarrousel: ['a.png', 3, null, 'b.png'] }));
+    expect(loaded.values.carrousel).toEqual(['a.png', 'b.png']);
+    expect(loaded.problems).toEqual(['imagesCarrousel: non-text entries dropped']);
+  });
+
+  it('keeps kiosk texts of an unexpected inner shape untouched', () => {
+    const traduction = { accueil: 'not a group', inconnu: { x: 1 }, notification: { article: null } };
+    expect(readRecord(fullRecord({ traduction })).values.traduction).toEqual(traduction);
+  });
+
+  it('ignores keys it does not know', () => {
+    const body = buildSaveBody(readRecord(fullRecord({ extra: 'x', password: 'secret' })).values);
+    expect(body).not.toHaveProperty('extra');
+    expect(body).not.toHaveProperty('password');
+  });
+});

@@ -1,0 +1,18 @@
+// The page's message catalogue: one language, French, loaded synchronously with the script.
+
+import i18n from 'i18next';
+import { initReactI18next } from 'react-i18next';
+import fr from './fr.json';
+
+void i18n.use(initReactI18next).init({
+  lng: 'fr',
+  fallbackLng: false,
+  resources: { fr: { translation: fr } },
+  initAsync: false,
+  // React escapes what it renders; the catalogue's {{profil}} goes in as it came.
+  interpolation: { escapeValue: false },
+  returnNull: false,
+  showSupportNotice: false,
+});
+
+export default i18n;

@@ -1,0 +1,68 @@
+#include "payment/payment_commands.h"
+
+#include <gtest/gtest.h>
+
+#include "payment/simulator_fixture.h"
+
+namespace kiosk::payment {
+namespace {
+
+using nlohmann::json;
+
+class PaymentCommandsTest : public SimulatorFixture {};
+
+TEST_F(PaymentCommandsTest, TestTpeTakesThreeTextsInOrder) {
+  std::vector<host::Command> commands = payment_commands(paths_);
+  ASSERT_EQ(commands.size(), 1u);
+  const host::Command& command = commands[0];
+  EXPECT_EQ(command.name, "test_tpe");
+  EXPECT_TRUE(command.answers);
+  ASSERT_EQ(command.args.size(), 3u);
+  const char* keys[] = {"urlNepting", "merchantCode", "ipTpe"};
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(keys[i]);
+    EXPECT_EQ(command.args[i].key, keys[i]);
+    EXPECT_EQ(command.args[i].type, host::ArgType::Text);
+  }
+}
+
+// The real command: the library from the resources folder, the built-in scenario, real pauses.
+TEST_F(PaymentCommandsTest, TestTpeRunsTheLibraryFromTheResourcesFolder) {
+  install(KIOSK_SIMULATOR);
+  host::Command command = payment_commands(paths_)[0];
+  host::Outcome outcome = command.run(host::Args({std::string("http://127.0.0.1:9/ws"), std::string("M-7"),
+                                                  std::string("127.0.0.1")}));
+  ASSERT_TRUE(outcome.ok()) << outcome.json();
+  EXPECT_EQ(json::parse(outcome.json()), "RESTAURANT DEMO");
+  EXPECT_TRUE(log_.empty());
+
+  std::vector<json> records = calls();
+  ASSERT_GE(records.size(), 3u);
+  EXPECT_EQ(records[1]["call"], "InitNepLib");
+  EXPECT_EQ(records[1]["args"], json({"127.0.0.1"}));
+  bool request_seen = false;
+  for (const json& record : records) {
+    if (record["call"] != "SendNepMessage" || record["handle"] != "m1") continue;
+    request_seen = true;
+    EXPECT_EQ(record["fields"][3], json({"WEB_SERVICE_URL", "http://127.0.0.1:9/ws"}));
+    EXPECT_EQ(record["fields"][4], json({"MERCHANT_CODE", "M-7"}));
+  }
+  EXPECT_TRUE(request_seen);
+  EXPECT_EQ(records.back()["call"], "unload");
+}
+
+TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
+  host::Command command = payment_commands(paths_)[0];
+  host::Outcome outcome = command.run(host::Args({std::string(), std::string(), std::string()}));
+  ASSERT_FALSE(outcome.ok());
+  std::string text = json::parse(outcome.json());
+  EXPECT_EQ(text.rfind("Erreur lors du chargement de la dll : dlopen failed: " + paths_.resources_folder +
+                           "libNepPosDLL64.so: ",
+                       0),
+            0u)
+      << text;
+  EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+}
+
+}  // namespace
+}  // namespace kiosk::payment

@@ -1,0 +1,47 @@
+// A shared library loaded at run time, unloaded when its owner drops it, with typed lookup
+// of its entries. One backend per platform: posix_library.cc (dlopen), win32_library.cc.
+#pragma once
+#include <string>
+#include <utility>
+
+namespace kiosk::platform {
+
+class DynamicLibrary {
+ public:
+  // Loads the library at `path` (relative paths follow the system's rules). On failure the
+  // result holds nothing and `error` the loader's description of what went wrong.
+  static DynamicLibrary load(const std::string& path, std::string& error);
+
+  DynamicLibrary() = default;
+  DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  DynamicLibrary& operator=(DynamicLibrary&& other) noexcept {
+    if (this != &other) {
+      unload();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+  ~DynamicLibrary() { unload(); }
+
+  bool loaded() const { return handle_ != nullptr; }
+
+  // The exported entry `name` as a pointer to function type `Fn`; null when it is missing.
+  template <typename Fn>
+  Fn* symbol(const char* name) const {
+    return reinterpret_cast<Fn*>(raw_symbol(name));
+  }
+
+  // Unloads now (a failure to unload is not reported); the object then holds nothing.
+  void unload();
+
+ private:
+  explicit DynamicLibrary(void* handle) : handle_(handle) {}
+  using RawEntry = void (*)();
+  RawEntry raw_symbol(const char* name) const;
+
+  void* handle_ = nullptr;
+};
+
+}  // namespace kiosk::platform

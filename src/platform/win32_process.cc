@@ -1,0 +1,75 @@
+// Windows backend of process_start.h (built only on Windows).
+#include <windows.h>
+
+#include <string>
+
+#include "platform/process_start.h"
+#include "platform/system_error.h"
+
+namespace kiosk::platform {
+namespace {
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) return {};
+  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
+  return wide;
+}
+
+// Quotes one argument so that the C runtime's command-line parsing (CommandLineToArgvW, and
+// PowerShell's own) gives it back unchanged: backslashes are doubled only before a quote.
+void append_quoted(std::wstring& line, const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += arg;
+    return;
+  }
+  line += L'"';
+  for (auto it = arg.begin();; ++it) {
+    size_t backslashes = 0;
+    while (it != arg.end() && *it == L'\\') {
+      ++it;
+      ++backslashes;
+    }
+    if (it == arg.end()) {
+      line.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (*it == L'"') {
+      line.append(backslashes * 2 + 1, L'\\');
+    } else {
+      line.append(backslashes, L'\\');
+    }
+    line += *it;
+  }
+  line += L'"';
+}
+
+}  // namespace
+
+StartResult start_detached(const std::string& program, const std::vector<std::string>& args) {
+  std::wstring line;
+  append_quoted(line, widen(program));
+  for (const std::string& arg : args) {
+    line += L' ';
+    append_quoted(line, widen(arg));
+  }
+
+  // The standard streams are handed over as they are, so the program's output joins ours.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+  startup.hStdOutput = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  startup.hStdError = ::GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION process{};
+  // No application name: the system's usual search finds `program` (".exe" added).
+  if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    return StartResult{.process_id = 0, .error = system_error_text(static_cast<int>(::GetLastError()))};
+  // Released at once: the program runs on and is never waited for.
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  return StartResult{.process_id = static_cast<long>(process.dwProcessId), .error = {}};
+}
+
+}  // namespace kiosk::platform

@@ -1,0 +1,88 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+namespace kiosk::config_service {
+namespace {
+
+std::filesystem::path absolute_env(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] != '/') return {};
+  return value;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "usage: kiosk-config-service [options]\n"
+         "Serves the kiosk configuration on http://127.0.0.1:PORT (loopback only).\n"
+         "  --port N              port to listen on (default 8811; 0 picks a free one)\n"
+         "  --data DIR            folder of the SQLite file (default\n"
+         "                        $XDG_DATA_HOME/kioskadmin/config-service, else\n"
+         "                        ~/.local/share/kioskadmin/config-service)\n"
+         "  --seed FILE           JSON record stored on first start (default: seed.json\n"
+         "                        beside the program, else the source tree's)\n"
+         "  --reseed              forget the record, the password and the back-off, and\n"
+         "                        store the seed again\n"
+         "  --allow-origin ORIGIN also answer pages from ORIGIN (repeatable)\n"
+         "  --help                show this text\n";
+}
+
+std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args) {
+  Options options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    auto value = [&]() -> const std::string* {
+      return i + 1 < args.size() ? &args[++i] : nullptr;
+    };
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--reseed") {
+      options.reseed = true;
+    } else if (arg == "--port") {
+      const std::string* text = value();
+      if (text == nullptr) return "--port needs a number";
+      int port = -1;
+      const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
+      if (error != std::errc() || end != text->data() + text->size() || port < 0 || port > 65535)
+        return "--port needs a number from 0 to 65535, not '" + *text + "'";
+      options.port = port;
+    } else if (arg == "--data") {
+      const std::string* text = value();
+      if (text == nullptr || text->empty()) return "--data needs a folder";
+      options.data_dir = *text;
+    } else if (arg == "--seed") {
+      const std::string* text = value();
+      if (text == nullptr || text->empty()) return "--seed needs a file";
+      options.seed_file = *text;
+    } else if (arg == "--allow-origin") {
+      const std::string* text = value();
+      if (text == nullptr || text->empty()) return "--allow-origin needs an origin";
+      options.extra_origins.push_back(*text);
+    } else {
+      return "unknown option '" + arg + "'";
+    }
+  }
+  return options;
+}
+
+std::filesystem::path default_data_dir() {
+  if (auto xdg = absolute_env("XDG_DATA_HOME"); !xdg.empty()) return xdg / "kioskadmin" / "config-service";
+  if (auto home = absolute_env("HOME"); !home.empty())
+    return home / ".local" / "share" / "kioskadmin" / "config-service";
+  return {};
+}
+
+std::filesystem::path default_seed_file() {
+  std::error_code error;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    auto beside = exe.parent_path() / "seed.json";
+    if (std::filesystem::exists(beside, error)) return beside;
+  }
+  return KIOSK_CONFIG_SEED_FILE;
+}
+
+}  // namespace kiosk::config_service

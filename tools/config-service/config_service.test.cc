@@ -1,0 +1,644 @@
+// The reference configuration service, run as a real child process and spoken to over HTTP
+// on loopback: protocol answers, CORS and Host guards, password storage and back-off,
+// and the record's integrity when the service is killed during saves.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <sqlite3.h>
+
+#include <nlohmann/json.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "http_service.h"
+#include "record_rules.h"
+#include "service_process.h"
+
+namespace kiosk::config_service {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using testing::ServiceProcess;
+
+std::string read_bytes(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+Json seed_record() { return Json::parse(read_bytes(KIOSK_CONFIG_SEED_FILE)); }
+
+class ConfigServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("config-service-" + std::string(info->name()) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_ / "data");
+    seed_ = seed_record();
+    id_ = seed_["_id"];
+    start();
+  }
+
+  void TearDown() override {
+    service_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void start(std::vector<std::string> extra = {}) {
+    service_.reset();
+    std::vector<std::string> args{"--port", "0", "--data", data_dir().string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::string failure;
+    service_ = ServiceProcess::start(args, log_file(), &failure);
+    ASSERT_TRUE(service_) << failure;
+  }
+
+  std::filesystem::path data_dir() const { return dir_ / "data"; }
+  std::filesystem::path log_file() const { return dir_ / "service.log"; }
+  int port() const { return service_->port(); }
+
+  httplib::Client client() const {
+    httplib::Client cli("127.0.0.1", port());
+    cli.set_read_timeout(20, 0);
+    return cli;
+  }
+
+  Json save_body() const {
+    Json body = seed_;
+    body.erase("_id");
+    return body;
+  }
+
+  httplib::Result put(const Json& body) const {
+    return client().Put(("/configuration/" + id_).c_str(), body.dump(), "application/json");
+  }
+
+  httplib::Result post_password(const std::string& path, const std::string& password) const {
+    return client().Post(path.c_str(), Json{{"id", id_}, {"password", password}}.dump(),
+                         "application/json");
+  }
+
+  Json get_record() const {
+    auto res = client().Get("/configuration");
+    if (!res || res->status != 200) return nullptr;
+    return Json::parse(res->body, nullptr, false);
+  }
+
+  std::filesystem::path dir_;
+  Json seed_;
+  std::string id_;
+  std::optional<ServiceProcess> service_;
+};
+
+TEST_F(ConfigServiceTest, FirstStartServesTheSeedRecord) {
+  auto res = client().Get("/configuration");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+  const Json record = Json::parse(res->body);
+  EXPECT_EQ(record, seed_);
+  EXPECT_EQ(record.size(), 38u);
+  EXPECT_EQ(record["firstConnection"], true);
+}
+
+TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
+  using Edit = std::function<void(Json&)>;
+  struct Case {
+    const char* name;
+    Edit edit;
+    int status;
+    Json body;  // expected answer body; null: only the status is checked
+  } cases[] = {
+      {"whole record", [](Json&) {}, 200, nullptr},
+      {"two keys missing",
+       [](Json& b) {
+         b.erase("nomRestaurant");
+         b.erase("siret");
+       },
+       400, Json{{"message", {"nomRestaurant est obligatoire", "siret est obligatoire"}}}},
+      {"everything missing", [](Json& b) { b = Json::object(); }, 400, nullptr},
+      {"inactivity delay below 60", [](Json& b) { b["delai"] = 59; }, 406,
+       "delai doit être un nombre entier de secondes, au moins 60"},
+      {"inactivity delay at 60", [](Json& b) { b["delai"] = 60; }, 200, nullptr},
+      {"pop-up delay below 15", [](Json& b) { b["delaiPopUp"] = 14; }, 406, nullptr},
+      {"pop-up delay at 15", [](Json& b) { b["delaiPopUp"] = 15; }, 200, nullptr},
+      {"delay as text", [](Json& b) { b["delai"] = "120"; }, 406, nullptr},
+      {"delay with a fraction", [](Json& b) { b["delai"] = 120.5; }, 406, nullptr},
+      {"colour name", [](Json& b) { b["couleurPrincipale"] = "red"; }, 406,
+       "couleurPrincipale doit être une couleur hexadécimale CSS, par exemple \"#1a2b3c\""},
+      {"colour of five digits", [](Json& b) { b["couleurSecondaire"] = "#12345"; }, 406, nullptr},
+      {"colour not hexadecimal", [](Json& b) { b["couleurSecondaire"] = "#12345g"; }, 406, nullptr},
+      {"colour upper case", [](Json& b) { b["couleurPrincipale"] = "#ABCDEF"; }, 200, nullptr},
+      {"colour short form", [](Json& b) { b["couleurSecondaire"] = "#abc"; }, 200, nullptr},
+      {"flag as text", [](Json& b) { b["surplace"] = "true"; }, 406,
+       "surplace doit être un booléen (true ou false)"},
+      {"flag as null", [](Json& b) { b["bornePrincipal"] = nullptr; }, 406, nullptr},
+      {"text as number", [](Json& b) { b["nomBorne"] = 1; }, 406, "nomBorne doit être un texte"},
+      {"image list holding a number", [](Json& b) { b["imagesCarrousel"] = {"a.png", 3}; }, 406,
+       nullptr},
+      {"image list", [](Json& b) { b["imagesBandeau"] = {"b1.png", "b2.jpg"}; }, 200, nullptr},
+      {"kiosk text as number", [](Json& b) { b["traduction"]["accueil"]["titre"] = 5; }, 406,
+       "traduction.accueil.titre doit être un texte ou un groupe de textes"},
+      {"kiosk texts as list", [](Json& b) { b["traduction"] = Json::array(); }, 406, nullptr},
+      {"kiosk texts nested too deep",
+       [](Json& b) { b["traduction"]["notification"]["article"]["ajout"] = {{"x", "y"}}; }, 406,
+       nullptr},
+      {"empty kiosk text", [](Json& b) { b["traduction"]["accueil"]["titre"] = ""; }, 200, nullptr},
+      {"unknown kiosk text kept", [](Json& b) { b["traduction"]["autre"] = {{"texte", "ok"}}; },
+       200, nullptr},
+      {"empty payment link", [](Json& b) { b["ipTpe"] = b["urlNepting"] = ""; }, 200, nullptr},
+      {"unknown key", [](Json& b) { b["couleurTertiaire"] = "#000000"; }, 406,
+       "couleurTertiaire n'est pas une clé de la configuration"},
+      {"another record's _id", [](Json& b) { b["_id"] = "autre"; }, 406, nullptr},
+      {"its own _id", [this](Json& b) { b["_id"] = id_; }, 200, nullptr},
+      {"no password yet but firstConnection false", [](Json& b) { b["firstConnection"] = false; },
+       406, nullptr},
+  };
+  Json expected = seed_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json body = save_body();
+    c.edit(body);
+    auto res = put(body);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    EXPECT_EQ(res->get_header_value("Content-Type"), "application/json; charset=utf-8");
+    const Json answer = Json::parse(res->body, nullptr, false);
+    if (!c.body.is_null()) {
+      EXPECT_EQ(answer, c.body);
+    }
+    if (c.status == 400) {
+      ASSERT_TRUE(answer["message"].is_array());
+      for (const auto& text : answer["message"]) {
+        const std::string key = text.get<std::string>().substr(0, text.get<std::string>().find(' '));
+        EXPECT_FALSE(body.contains(key)) << text;
+      }
+    }
+    if (c.status == 406) {
+      EXPECT_TRUE(answer.is_string());
+    }
+    if (c.status == 200) {
+      expected = Json{{"_id", id_}};
+      for (const auto& [key, value] : body.items())
+        if (key != "_id") expected[key] = value;
+      EXPECT_EQ(answer, expected);
+    }
+    // A refused save leaves the stored record as the last accepted one.
+    EXPECT_EQ(get_record(), expected);
+  }
+}
+
+TEST_F(ConfigServiceTest, RequestsThatAreNotSavesOfAKnownRecord) {
+  const std::string body = save_body().dump();
+  struct Case {
+    const char* name;
+    std::string path;
+    std::string body;
+    std::string content_type;
+    int status;
+  } cases[] = {
+      {"unknown identifier", "/configuration/inconnu", body, "application/json", 404},
+      {"no identifier", "/configuration/", body, "application/json", 404},
+      {"plain text", "/configuration/" + id_, body, "text/plain", 415},
+      {"form", "/configuration/" + id_, "a=1", "application/x-www-form-urlencoded", 415},
+      {"not JSON", "/configuration/" + id_, "{\"delai\": ", "application/json", 415},
+      {"JSON list", "/configuration/" + id_, "[1, 2]", "application/json", 406},
+      {"charset parameter", "/configuration/" + id_, body, "application/json; charset=utf-8", 200},
+      {"over the size cap", "/configuration/" + id_, std::string(kMaxBodyBytes + 1, ' '),
+       "application/json", 413},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto res = client().Put(c.path.c_str(), c.body, c.content_type.c_str());
+    ASSERT_TRUE(res) << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, c.status);
+    if (c.status != 200) {
+      EXPECT_TRUE(Json::parse(res->body, nullptr, false).is_string()) << res->body;
+    }
+  }
+  auto res = client().Delete("/configuration");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 404);
+}
+
+TEST_F(ConfigServiceTest, PasswordCreationAndCheck) {
+  const std::string create = "/configuration/password";
+  const std::string check = "/configuration/password/validation";
+  const std::string secret = "Sel&Poivre 2024!";
+  struct Step {
+    const char* name;
+    std::string path;
+    std::string body;
+    int status;
+  } steps[] = {
+      {"check before any password", check, Json{{"id", id_}, {"password", secret}}.dump(), 409},
+      {"no password member", create, Json{{"id", id_}}.dump(), 400},
+      {"empty password", create, Json{{"id", id_}, {"password", ""}}.dump(), 406},
+      {"password as number", create, Json{{"id", id_}, {"password", 1234}}.dump(), 406},
+      {"unknown record", create, Json{{"id", "inconnu"}, {"password", secret}}.dump(), 404},
+      {"create", create, Json{{"id", id_}, {"password", secret}}.dump(), 201},
+      {"create again", create, Json{{"id", id_}, {"password", "autre"}}.dump(), 409},
+      {"right password", check, Json{{"id", id_}, {"password", secret}}.dump(), 200},
+      {"wrong password", check, Json{{"id", id_}, {"password", secret + " "}}.dump(), 403},
+      {"unknown record check", check, Json{{"id", "inconnu"}, {"password", secret}}.dump(), 404},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    auto res = client().Post(s.path.c_str(), s.body, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, s.status);
+    EXPECT_EQ(res->body.find(secret), std::string::npos);
+  }
+  auto missing = post_password(create, secret);
+  ASSERT_TRUE(missing);
+
+  // Creating the password ends the first connection in the stored record itself.
+  Json record = get_record();
+  EXPECT_EQ(record["firstConnection"], false);
+  Json body = save_body();
+  body["firstConnection"] = true;
+  EXPECT_EQ(put(body)->status, 406);
+  body["firstConnection"] = false;
+  EXPECT_EQ(put(body)->status, 200);
+}
+
+TEST_F(ConfigServiceTest, PasswordIsStoredAsArgon2idAndNeverWritten) {
+  const std::string secret = "Croque-Monsieur#42";
+  ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
+  ASSERT_EQ(post_password("/configuration/password/validation", secret)->status, 200);
+  ASSERT_EQ(service_->stop(), 0);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2((data_dir() / "config-service.sqlite3").c_str(), &db,
+                            SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT hash FROM admin_password", -1, &query, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+  EXPECT_EQ(hash.rfind("$argon2id$", 0), 0u) << hash;
+
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+    if (!entry.is_regular_file()) continue;
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(read_bytes(entry.path()).find(secret), std::string::npos);
+  }
+}
+
+TEST_F(ConfigServiceTest, RepeatedFailuresAreSlowedDownAcrossRestarts) {
+  const std::string check = "/configuration/password/validation";
+  const std::string secret = "Tarte-Tatin";
+  ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
+  for (int attempt = 1; attempt <= 4; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_EQ(post_password(check, "faux")->status, 403);
+  }
+  // Locked: even the right password is turned away, and the lock survives a restart.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "locked" : "locked after restart");
+    auto res = post_password(check, secret);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 429);
+    const int wait = std::atoi(res->get_header_value("Retry-After").c_str());
+    EXPECT_GE(wait, 1);
+    EXPECT_LE(wait, 5);
+    EXPECT_TRUE(Json::parse(res->body, nullptr, false).is_string());
+    if (round == 0) start();
+  }
+  // Once the lock has passed the right password is accepted and the count starts again.
+  std::this_thread::sleep_for(std::chrono::seconds(6));
+  EXPECT_EQ(post_password(check, secret)->status, 200);
+  EXPECT_EQ(post_password(check, "faux")->status, 403);
+  EXPECT_EQ(post_password(check, secret)->status, 200);
+}
+
+TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
+  start({"--allow-origin", "http://127.0.0.1:5173"});
+  struct Case {
+    const char* origin;
+    bool allowed;
+  } cases[] = {
+      {"kiosk://localhost", true},
+      {"http://localhost:1420", true},
+      {"http://127.0.0.1:1420", true},
+      {"http://127.0.0.1:5173", true},
+      {"http://evil.example", false},
+      {"null", false},
+      {"kiosk://localhost.evil.example", false},
+      {"http://localhost:14200", false},
+      {"https://localhost:1420", false},
+      {"http://localhost:1420/", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.origin);
+    auto get = client().Get("/configuration", {{"Origin", c.origin}});
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, c.allowed ? 200 : 403);
+    EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+
+    auto preflight = client().Options(("/configuration/" + id_).c_str(),
+                                      {{"Origin", c.origin},
+                                       {"Access-Control-Request-Method", "PUT"},
+                                       {"Access-Control-Request-Headers", "content-type"}});
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, c.allowed ? 204 : 403);
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"),
+              c.allowed ? c.origin : "");
+    if (c.allowed) {
+      EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"),
+                std::string::npos);
+      EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+    }
+
+    // A refusal the page must read (406) carries the origin too.
+    Json body = save_body();
+    body["delai"] = 1;
+    auto save = client().Put(("/configuration/" + id_).c_str(), {{"Origin", c.origin}},
+                             body.dump(), "application/json");
+    ASSERT_TRUE(save);
+    EXPECT_EQ(save->status, c.allowed ? 406 : 403);
+    EXPECT_EQ(save->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
+  }
+}
+
+TEST_F(ConfigServiceTest, HostHeaderMustNameThisService) {
+  const std::string p = std::to_string(port());
+  struct Case {
+    std::string host;
+    int status;
+  } cases[] = {
+      {"127.0.0.1:" + p, 200},
+      {"localhost:" + p, 200},
+      {"LOCALHOST:" + p, 200},
+      {"evil.example", 403},
+      {"evil.example:" + p, 403},
+      {"127.0.0.1", 403},
+      {"localhost:" + std::to_string(port() + 1), 403},
+      {"127.0.0.1:" + p + ".evil.example", 403},
+      {"", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.host);
+    auto res = client().Get("/configuration", {{"Host", c.host}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    auto preflight = client().Options(
+        "/configuration", {{"Host", c.host}, {"Origin", "kiosk://localhost"},
+                           {"Access-Control-Request-Method", "GET"}});
+    ASSERT_TRUE(preflight);
+    EXPECT_EQ(preflight->status, c.status == 200 ? 204 : 403);
+  }
+}
+
+TEST_F(ConfigServiceTest, ListensOnLoopbackOnly) {
+  // /proc/net/tcp lists listening sockets with their local address in hexadecimal.
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  char wanted[16];
+  std::snprintf(wanted, sizeof wanted, ":%04X", port());
+  int listening = 0;
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state != "0A" || local.size() < 13 || local.substr(8) != wanted) continue;
+    ++listening;
+    EXPECT_EQ(local.substr(0, 8), "0100007F");
+  }
+  EXPECT_EQ(listening, 1);
+  std::ifstream tcp6("/proc/net/tcp6");
+  while (std::getline(tcp6, line)) EXPECT_EQ(line.find(std::string(wanted) + " "), std::string::npos);
+}
+
+TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
+  const Json old_record = get_record();
+  for (int round = 0; round < 6; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<Json> sent;
+    constexpr int kSaves = 300;
+    for (int i = 0; i < kSaves; ++i) {
+      Json body = save_body();
+      body["nomRestaurant"] = "Restaurant " + std::to_string(round) + "-" + std::to_string(i);
+      // Large enough that a save spans many pages of the file.
+      body["traduction"]["accueil"]["titre"] = std::string(40'000 + i, static_cast<char>('a' + i % 26));
+      body["delai"] = 60 + i;
+      sent.push_back(body);
+    }
+    std::atomic<int> acknowledged{-1};
+    std::thread writer([&] {
+      auto cli = client();
+      for (int i = 0; i < kSaves; ++i) {
+        auto res = cli.Put(("/configuration/" + id_).c_str(), sent[i].dump(), "application/json");
+        if (!res || res->status != 200) return;
+        acknowledged = i;
+      }
+    });
+    const int kill_after = 5 + 7 * round;
+    for (int waited = 0; acknowledged < kill_after && waited < 3000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    service_->kill_hard();
+    writer.join();
+    ASSERT_GE(acknowledged, kill_after);
+
+    start();
+    const Json stored = get_record();
+    ASSERT_TRUE(stored.is_object());
+    int found = -2;  // -1: the record from before the first round
+    if (round == 0 && stored == old_record) found = -1;
+    for (int i = 0; i < kSaves && found == -2; ++i) {
+      Json expected = Json{{"_id", id_}};
+      for (const auto& [key, value] : sent[i].items()) expected[key] = value;
+      if (stored == expected) found = i;
+    }
+    // Whole, and never older than the last save acknowledged before the kill.
+    EXPECT_GE(found, acknowledged.load()) << stored.dump().substr(0, 300);
+  }
+  ASSERT_EQ(service_->stop(), 0);
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open((data_dir() / "config-service.sqlite3").c_str(), &db), SQLITE_OK);
+  sqlite3_stmt* query = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &query, nullptr), SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
+  EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)), "ok");
+  sqlite3_finalize(query);
+  sqlite3_close(db);
+}
+
+TEST_F(ConfigServiceTest, ReseedForgetsRecordAndPassword) {
+  ASSERT_EQ(post_password("/configuration/password", "Cassoulet")->status, 201);
+  Json body = save_body();
+  body["nomBorne"] = "Borne du fond";
+  body["firstConnection"] = false;
+  ASSERT_EQ(put(body)->status, 200);
+
+  start();  // a plain restart keeps everything
+  EXPECT_EQ(get_record()["nomBorne"], "Borne du fond");
+
+  start({"--reseed"});
+  EXPECT_EQ(get_record(), seed_);
+  EXPECT_EQ(post_password("/configuration/password/validation", "Cassoulet")->status, 409);
+  EXPECT_EQ(post_password("/configuration/password", "Choucroute")->status, 201);
+}
+
+TEST_F(ConfigServiceTest, LogNamesRequestsButNoBodies) {
+  const std::string secret = "Bouillabaisse-13";
+  ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
+  EXPECT_EQ(post_password("/configuration/password/validation", secret)->status, 200);
+  Json body = save_body();
+  body["nomRestaurant"] = "Chez Marcel et fils";
+  ASSERT_EQ(put(body)->status, 406);  // firstConnection still true in the body
+  ASSERT_EQ(service_->stop(), 0);
+  const std::string log = read_bytes(log_file());
+  EXPECT_NE(log.find("POST /configuration/password 201"), std::string::npos) << log;
+  EXPECT_EQ(log.find(secret), std::string::npos);
+  EXPECT_EQ(log.find("Chez Marcel"), std::string::npos);
+}
+
+TEST_F(ConfigServiceTest, BusyPortIsAClearFailure) {
+  const auto result = ServiceProcess::run_to_exit(
+      {"--port", std::to_string(port()), "--data", (dir_ / "other").string()}, dir_ / "other.log");
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.out.find("listening"), std::string::npos);
+  EXPECT_NE(result.err.find("already in use"), std::string::npos) << result.err;
+  EXPECT_EQ(client().Get("/configuration")->status, 200);
+}
+
+TEST(ConfigServiceCommandLine, DefaultDataFolderFollowsXdgThenHome) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("config-service-home-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+  };
+  auto restore = [](const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      setenv(name, value->c_str(), 1);
+    } else {
+      unsetenv(name);
+    }
+  };
+  const auto saved_home = saved("HOME");
+  const auto saved_xdg = saved("XDG_DATA_HOME");
+  struct Case {
+    const char* name;
+    bool xdg;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"XDG_DATA_HOME set", true, dir / "xdg" / "kioskadmin" / "config-service"},
+      {"HOME only", false, dir / "home" / ".local" / "share" / "kioskadmin" / "config-service"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("HOME", (dir / "home").c_str(), 1);
+    if (c.xdg) {
+      setenv("XDG_DATA_HOME", (dir / "xdg").c_str(), 1);
+    } else {
+      unsetenv("XDG_DATA_HOME");
+    }
+    std::string failure;
+    auto service = ServiceProcess::start({"--port", "0"}, dir / "log", &failure);
+    ASSERT_TRUE(service) << failure;
+    EXPECT_EQ(service->stop(), 0);
+    EXPECT_TRUE(std::filesystem::exists(c.expected / "config-service.sqlite3"));
+  }
+  restore("HOME", saved_home);
+  restore("XDG_DATA_HOME", saved_xdg);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
+  const auto dir = std::filesystem::temp_directory_path() / ("config-service-cli-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* out;
+    const char* err;
+  } cases[] = {
+      {{"--help"}, 0, "--allow-origin ORIGIN", ""},
+      {{"--port", "http"}, 2, "", "--port needs a number"},
+      {{"--port", "70000"}, 2, "", "--port needs a number"},
+      {{"--port"}, 2, "", "--port needs a number"},
+      {{"--listen", "0.0.0.0"}, 2, "", "unknown option '--listen'"},
+      {{"--port", "0", "--data", (dir / "d").string(), "--seed", (dir / "none.json").string()},
+       1, "", "cannot read the seed"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::filesystem::remove(dir / "log");
+    const auto result = ServiceProcess::run_to_exit(c.args, dir / "log");
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.out.find(c.out), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find(c.err), std::string::npos) << result.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
+  const Json seed = seed_record();
+  ASSERT_TRUE(seed["_id"].is_string());
+  EXPECT_TRUE(std::holds_alternative<RecordAccepted>(check_record(seed, seed["_id"])));
+  EXPECT_EQ(seed.size(), record_keys().size() + 1);
+
+  const std::map<std::string, std::vector<std::string>> texts = {
+      {"accueil", {"titre"}},
+      {"choixtypecommande",
+       {"titrepage", "fidelite", "boutonoui", "boutonnon", "mail", "titrechoix", "place", "emporter"}},
+      {"commande", {"choixarticle"}},
+      {"dialogarticle",
+       {"annulation", "allergenes", "valeursnutri", "ajout", "confirmer", "choix", "boutonperso",
+        "boutonperso2", "indisponible"}},
+      {"dialogcodepromo", {"titre", "message", "valider"}},
+      {"dialoginactivite", {"suggestion"}},
+      {"dialogpanier",
+       {"titre", "validation", "articles", "codepromo", "total", "totalavantremise",
+        "remisearticles", "remiseticket", "totalapresremise", "vide", "suggestion", "suppression",
+        "suppressionarticle"}},
+      {"dialogsuggestions", {"titre", "message", "passer"}},
+      {"notfound", {"title"}},
+      {"notification.article", {"ajout", "retrait", "modification", "stockepuise"}},
+      {"notification.codepromo", {"ajout", "actif", "invalide"}},
+      {"notification.calculpromo", {"encours", "appliquees", "aucune"}},
+      {"paiement", {"attente", "erreur", "caisse", "borne"}},
+      {"panierbar", {"articles", "consulter"}},
+      {"validation", {"commande", "valide", "retour", "impression", "erreurimpression"}},
+  };
+  const Json& traduction = seed["traduction"];
+  EXPECT_EQ(traduction.size(), 13u);
+  EXPECT_EQ(traduction["notification"].size(), 3u);
+  std::size_t count = 0;
+  for (const auto& [group, keys] : texts) {
+    const Json& node = traduction.at(Json::json_pointer("/" + std::regex_replace(group, std::regex("\\."), "/")));
+    EXPECT_EQ(node.size(), keys.size()) << group;
+    for (const auto& key : keys) {
+      SCOPED_TRACE(group + "." + key);
+      ASSERT_TRUE(node.contains(key));
+      EXPECT_TRUE(node[key].is_string());
+      EXPECT_FALSE(node[key].get<std::string>().empty());
+      ++count;
+    }
+  }
+  EXPECT_EQ(count, 61u);
+
+  // The copy beside the program is the same file.
+  const auto beside = std::filesystem::path(KIOSK_CONFIG_SERVICE_EXE).parent_path() / "seed.json";
+  EXPECT_EQ(read_bytes(beside), read_bytes(KIOSK_CONFIG_SEED_FILE));
+}
+
+}  // namespace
+}  // namespace kiosk::config_service

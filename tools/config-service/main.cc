@@ -1,0 +1,125 @@
+// kiosk-config-service: the reference configuration service the administration page talks to.
+#include <httplib.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+#include "command_line.h"
+#include "http_service.h"
+#include "passwords.h"
+#include "record_rules.h"
+#include "store.h"
+
+namespace cs = kiosk::config_service;
+
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "kiosk-config-service: " << message << std::endl;
+  return 1;
+}
+
+// The seed must be a record the service itself would accept, with no password behind it.
+std::variant<cs::StoredRecord, std::string> read_seed(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return "cannot read the seed " + file.string();
+  const auto seed = nlohmann::ordered_json::parse(in, nullptr, false);
+  if (seed.is_discarded() || !seed.is_object()) return file.string() + " is not a JSON object";
+  if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
+    return file.string() + " lacks a text _id";
+  const std::string id = seed["_id"];
+  const auto verdict = cs::check_record(seed, id);
+  if (const auto* missing = std::get_if<cs::MissingKeys>(&verdict))
+    return file.string() + ": " + missing->messages.front();
+  if (const auto* invalid = std::get_if<cs::InvalidValue>(&verdict))
+    return file.string() + ": " + invalid->message;
+  if (!seed["firstConnection"].get<bool>())
+    return file.string() + ": firstConnection must be true, as no password exists yet";
+  return cs::StoredRecord{id, seed.dump()};
+}
+
+// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
+// service share the port silently instead of failing.
+void plain_socket_options(socket_t sock) {
+  int yes = 1;
+  setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto parsed = cs::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (const auto* error = std::get_if<std::string>(&parsed)) {
+    std::cerr << "kiosk-config-service: " << *error << "\n" << cs::usage_text();
+    return 2;
+  }
+  const auto& options = std::get<cs::Options>(parsed);
+  if (options.help) {
+    std::cout << cs::usage_text();
+    return 0;
+  }
+
+  umask(077);  // the data folder holds the password hash
+  const auto data_dir = options.data_dir.empty() ? cs::default_data_dir() : options.data_dir;
+  if (data_dir.empty()) return fail("no data folder: set HOME or XDG_DATA_HOME, or give --data");
+  std::error_code error;
+  std::filesystem::create_directories(data_dir, error);
+  if (error) return fail("cannot create " + data_dir.string() + ": " + error.message());
+  if (!cs::init_password_hashing()) return fail("libsodium failed to start");
+
+  signal(SIGPIPE, SIG_IGN);
+  // Blocked before any thread starts, so only the waiting thread below receives them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+  try {
+    cs::Store store(data_dir / "config-service.sqlite3");
+    if (options.reseed || !store.record()) {
+      const auto seed_file = options.seed_file.empty() ? cs::default_seed_file() : options.seed_file;
+      const auto seed = read_seed(seed_file);
+      if (const auto* problem = std::get_if<std::string>(&seed)) return fail(*problem);
+      store.reset(std::get<cs::StoredRecord>(seed));
+    }
+
+    httplib::Server server;
+    server.set_socket_options(plain_socket_options);
+    int port = options.port;
+    if (port == 0) {
+      port = server.bind_to_any_port("127.0.0.1");
+      if (port < 0) return fail("cannot listen on any port of 127.0.0.1");
+    } else if (!server.bind_to_port("127.0.0.1", port)) {
+      return fail("cannot listen on 127.0.0.1:" + std::to_string(port) +
+                  " (is the port already in use?)");
+    }
+
+    cs::ServiceSettings settings{port, cs::default_allowed_origins()};
+    settings.allowed_origins.insert(settings.allowed_origins.end(), options.extra_origins.begin(),
+                                    options.extra_origins.end());
+    cs::install_service(server, store, std::move(settings));
+
+    std::thread stopper([&server, stop_signals] {
+      int signal_number = 0;
+      sigwait(&stop_signals, &signal_number);
+      // stop() does nothing until the accept loop runs, and a signal may come just before it.
+      while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      server.stop();
+    });
+    stopper.detach();
+
+    std::cout << "listening on http://127.0.0.1:" << port << std::endl;
+    server.listen_after_bind();
+    return 0;
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
+}

@@ -1,0 +1,138 @@
+#include "record_rules.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+namespace kiosk::config_service {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+enum class Kind { kText, kFlag, kColour, kTextList, kTexts, kDelay };
+
+struct KeyRule {
+  const char* key;
+  Kind kind;
+  std::int64_t minimum = 0;  // delays only
+};
+
+// Order of the page's save body, so the missing-key texts come in the order a reader expects.
+constexpr KeyRule kRules[] = {
+    {"idRestaurant", Kind::kText},       {"nomRestaurant", Kind::kText},
+    {"adresseRestaurant", Kind::kText},  {"siret", Kind::kText},
+    {"naf", Kind::kText},                {"numTva", Kind::kText},
+    {"imagesCarrousel", Kind::kTextList}, {"imagesBandeau", Kind::kTextList},
+    {"imageLogo", Kind::kText},          {"surplace", Kind::kFlag},
+    {"emporter", Kind::kFlag},           {"serviceATable", Kind::kFlag},
+    {"nomSupport", Kind::kText},         {"isSaisieNom", Kind::kFlag},
+    {"isFidelite", Kind::kFlag},         {"paiementBorne", Kind::kFlag},
+    {"paiementCaisse", Kind::kFlag},     {"delai", Kind::kDelay, 60},
+    {"delaiPopUp", Kind::kDelay, 15},    {"couleurPrincipale", Kind::kColour},
+    {"couleurSecondaire", Kind::kColour}, {"choixFormat", Kind::kText},
+    {"choixStyle", Kind::kText},         {"rubalises", Kind::kFlag},
+    {"infoArticle", Kind::kFlag},        {"suggestions", Kind::kFlag},
+    {"policePrincipale", Kind::kText},   {"policeSecondaire", Kind::kText},
+    {"traduction", Kind::kTexts},        {"numBorne", Kind::kText},
+    {"urlNepting", Kind::kText},         {"codeMarchandNepting", Kind::kText},
+    {"ipTpe", Kind::kText},              {"firstConnection", Kind::kFlag},
+    {"nomBorne", Kind::kText},           {"bornePrincipal", Kind::kFlag},
+    {"urlWsPrincipal", Kind::kText},
+};
+
+const KeyRule* rule_for(const std::string& key) {
+  for (const auto& rule : kRules)
+    if (key == rule.key) return &rule;
+  return nullptr;
+}
+
+bool is_hex_colour(const std::string& text) {
+  const auto digits = text.size() - 1;
+  if (text.empty() || text[0] != '#') return false;
+  if (digits != 3 && digits != 4 && digits != 6 && digits != 8) return false;
+  return std::all_of(text.begin() + 1, text.end(), [](unsigned char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+  });
+}
+
+bool is_whole_at_least(const Json& value, std::int64_t minimum) {
+  // The parser reads non-negative whole numbers as unsigned, negative ones as signed.
+  if (value.is_number_unsigned()) return value.get<std::uint64_t>() >= static_cast<std::uint64_t>(minimum);
+  return value.is_number_integer() && value.get<std::int64_t>() >= minimum;
+}
+
+// Kiosk texts: groups of texts, a group may hold sub-groups of texts, nothing deeper.
+std::optional<std::string> check_texts(const Json& value, const std::string& path, int depth) {
+  if (value.is_string()) return std::nullopt;
+  if (!value.is_object() || depth > 2)
+    return path + (depth == 0 ? " doit être un objet de groupes de textes"
+                              : " doit être un texte ou un groupe de textes");
+  for (const auto& [name, member] : value.items())
+    if (auto problem = check_texts(member, path + "." + name, depth + 1)) return problem;
+  return std::nullopt;
+}
+
+std::optional<std::string> check_value(const KeyRule& rule, const Json& value) {
+  const std::string key = rule.key;
+  switch (rule.kind) {
+    case Kind::kText:
+      if (!value.is_string()) return key + " doit être un texte";
+      break;
+    case Kind::kFlag:
+      if (!value.is_boolean()) return key + " doit être un booléen (true ou false)";
+      break;
+    case Kind::kColour:
+      if (!value.is_string() || !is_hex_colour(value.get_ref<const std::string&>()))
+        return key + " doit être une couleur hexadécimale CSS, par exemple \"#1a2b3c\"";
+      break;
+    case Kind::kTextList:
+      if (!value.is_array() ||
+          !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
+        return key + " doit être une liste de noms de fichiers";
+      break;
+    case Kind::kDelay:
+      if (!is_whole_at_least(value, rule.minimum))
+        return key + " doit être un nombre entier de secondes, au moins " +
+               std::to_string(rule.minimum);
+      break;
+    case Kind::kTexts:
+      if (!value.is_object()) return key + " doit être un objet de groupes de textes";
+      return check_texts(value, key, 0);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+const std::vector<std::string>& record_keys() {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> all;
+    for (const auto& rule : kRules) all.emplace_back(rule.key);
+    return all;
+  }();
+  return keys;
+}
+
+RecordVerdict check_record(const Json& body, const std::string& id) {
+  if (!body.is_object()) return InvalidValue{"La configuration doit être un objet JSON"};
+
+  MissingKeys missing;
+  for (const auto& rule : kRules)
+    if (!body.contains(rule.key)) missing.messages.push_back(std::string(rule.key) + " est obligatoire");
+  if (!missing.messages.empty()) return missing;
+
+  for (const auto& [key, value] : body.items()) {
+    if (key == "_id") {
+      if (value != id) return InvalidValue{"_id ne correspond pas à l'identifiant de l'adresse"};
+      continue;
+    }
+    const KeyRule* rule = rule_for(key);
+    if (rule == nullptr) return InvalidValue{key + " n'est pas une clé de la configuration"};
+    if (auto problem = check_value(*rule, value)) return InvalidValue{*problem};
+  }
+  return RecordAccepted{};
+}
+
+}  // namespace kiosk::config_service

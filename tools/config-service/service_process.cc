@@ -1,0 +1,165 @@
+#include "service_process.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <utility>
+
+extern char** environ;
+
+namespace kiosk::config_service::testing {
+namespace {
+
+constexpr auto kStartLimit = std::chrono::seconds(30);
+
+struct Spawned {
+  pid_t pid = -1;
+  int out_fd = -1;
+};
+
+Spawned spawn(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(),
+                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
+  std::vector<std::string> all{KIOSK_CONFIG_SERVICE_EXE};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& arg : all) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  if (rc != 0) {
+    close(out[0]);
+    return {};
+  }
+  return {pid, out[0]};
+}
+
+// Reads until `done(text)` holds, the pipe closes or the time limit passes.
+template <class Done>
+std::string read_until(int fd, Done done) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (!done(text)) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    char buffer[512];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return text;
+}
+
+std::string read_file(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Waits for the child's end with a time limit, killing it when the limit passes.
+int wait_bounded(pid_t pid) {
+  const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (done < 0) return -1;
+    usleep(20'000);
+  }
+  kill(pid, SIGKILL);
+  wait_status(pid);
+  return -1;
+}
+
+}  // namespace
+
+std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::string>& args,
+                                                    const std::filesystem::path& stderr_file,
+                                                    std::string* failure) {
+  const Spawned child = spawn(args, stderr_file);
+  if (child.pid < 0) {
+    *failure = "cannot start " KIOSK_CONFIG_SERVICE_EXE;
+    return std::nullopt;
+  }
+  const std::string prefix = "listening on http://127.0.0.1:";
+  const std::string out = read_until(child.out_fd, [&](const std::string& text) {
+    return text.find('\n') != std::string::npos;
+  });
+  close(child.out_fd);
+  int port = 0;
+  if (out.rfind(prefix, 0) == 0) port = std::atoi(out.c_str() + prefix.size());
+  if (port <= 0) {
+    kill(child.pid, SIGKILL);
+    wait_status(child.pid);
+    *failure = "no listening line; stdout: " + out + " stderr: " + read_file(stderr_file);
+    return std::nullopt;
+  }
+  return ServiceProcess(child.pid, port);
+}
+
+ExitResult ServiceProcess::run_to_exit(const std::vector<std::string>& args,
+                                       const std::filesystem::path& stderr_file) {
+  const Spawned child = spawn(args, stderr_file);
+  if (child.pid < 0) return {};
+  ExitResult result;
+  result.out = read_until(child.out_fd, [](const std::string&) { return false; });
+  close(child.out_fd);
+  result.status = wait_bounded(child.pid);
+  result.err = read_file(stderr_file);
+  return result;
+}
+
+ServiceProcess::ServiceProcess(ServiceProcess&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)), port_(other.port_) {}
+
+ServiceProcess& ServiceProcess::operator=(ServiceProcess&& other) noexcept {
+  if (this != &other) {
+    kill_hard();
+    pid_ = std::exchange(other.pid_, -1);
+    port_ = other.port_;
+  }
+  return *this;
+}
+
+ServiceProcess::~ServiceProcess() { kill_hard(); }
+
+void ServiceProcess::kill_hard() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGKILL);
+  wait_status(pid_);
+  pid_ = -1;
+}
+
+int ServiceProcess::stop() {
+  if (pid_ < 0) return -1;
+  kill(pid_, SIGTERM);
+  const int status = wait_bounded(pid_);
+  pid_ = -1;
+  return status;
+}
+
+}  // namespace kiosk::config_service::testing

@@ -1,0 +1,45 @@
+// Test support: runs the real service binary as a child process on a free loopback port,
+// with its standard error kept in a file the test can read.
+#pragma once
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kiosk::config_service::testing {
+
+struct ExitResult {
+  int status = -1;  // exit status, or -1 when it did not exit by itself
+  std::string out;
+  std::string err;
+};
+
+class ServiceProcess {
+ public:
+  // Starts the service and waits (bounded) for its "listening on" line; nothing on failure,
+  // with what the child wrote in `failure`.
+  static std::optional<ServiceProcess> start(const std::vector<std::string>& args,
+                                             const std::filesystem::path& stderr_file,
+                                             std::string* failure);
+  // Runs the binary to its end (bounded), for command lines that must not start serving.
+  static ExitResult run_to_exit(const std::vector<std::string>& args,
+                                const std::filesystem::path& stderr_file);
+
+  ServiceProcess(ServiceProcess&& other) noexcept;
+  ServiceProcess& operator=(ServiceProcess&& other) noexcept;
+  ~ServiceProcess();
+
+  int port() const { return port_; }
+  pid_t pid() const { return pid_; }
+  void kill_hard();  // SIGKILL, no chance to tidy up
+  int stop();        // SIGTERM; the exit status
+
+ private:
+  ServiceProcess(pid_t pid, int port) : pid_(pid), port_(port) {}
+  pid_t pid_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace kiosk::config_service::testing

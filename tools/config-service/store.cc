@@ -1,0 +1,185 @@
+#include "store.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace kiosk::config_service {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+  throw StoreError(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+}
+
+void exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, sql);
+}
+
+// One prepared statement; values are always bound, never pasted into the SQL text.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) fail(db, sql);
+  }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  Statement& bind(int index, const std::string& text) {
+    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK)
+      fail(db_, "bind");
+    return *this;
+  }
+  Statement& bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(stmt_, index, value) != SQLITE_OK) fail(db_, "bind");
+    return *this;
+  }
+  // True while a row is available.
+  bool step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    fail(db_, "step");
+  }
+  void run() {
+    while (step()) {
+    }
+  }
+  std::string text(int column) {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return data == nullptr ? std::string() : std::string(data, sqlite3_column_bytes(stmt_, column));
+  }
+  std::int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Rolls back unless committed, so an exception never leaves a transaction open.
+class Transaction {
+ public:
+  explicit Transaction(sqlite3* db) : db_(db) { exec(db_, "BEGIN IMMEDIATE"); }
+  ~Transaction() {
+    if (!done_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+  void commit() {
+    exec(db_, "COMMIT");
+    done_ = true;
+  }
+
+ private:
+  sqlite3* db_;
+  bool done_ = false;
+};
+
+bool exists(sqlite3* db, const char* sql, const std::string& id) {
+  Statement query(db, sql);
+  query.bind(1, id);
+  return query.step();
+}
+
+constexpr const char* kRecordExists = "SELECT 1 FROM configuration WHERE id = ?1";
+constexpr const char* kPasswordExists = "SELECT 1 FROM admin_password WHERE id = ?1";
+
+}  // namespace
+
+Store::Store(const std::filesystem::path& file) {
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = "cannot open " + file.string() + ": " + sqlite3_errmsg(db_);
+    sqlite3_close(db_);
+    db_ = nullptr;
+    throw StoreError(message);
+  }
+  try {
+    sqlite3_busy_timeout(db_, 5000);
+    exec(db_, "PRAGMA journal_mode=WAL");
+    exec(db_, "PRAGMA synchronous=FULL");
+    exec(db_,
+         "CREATE TABLE IF NOT EXISTS configuration (id TEXT PRIMARY KEY, record TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS admin_password (id TEXT PRIMARY KEY, hash TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS password_backoff (id TEXT PRIMARY KEY,"
+         " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);");
+  } catch (...) {
+    sqlite3_close(db_);
+    throw;
+  }
+}
+
+Store::~Store() { sqlite3_close(db_); }
+
+std::optional<StoredRecord> Store::record() {
+  std::lock_guard lock(mutex_);
+  Statement query(db_, "SELECT id, record FROM configuration LIMIT 1");
+  if (!query.step()) return std::nullopt;
+  return StoredRecord{query.text(0), query.text(1)};
+}
+
+void Store::reset(const StoredRecord& record) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  exec(db_, "DELETE FROM configuration; DELETE FROM admin_password; DELETE FROM password_backoff;");
+  Statement insert(db_, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
+  insert.bind(1, record.id).bind(2, record.json).run();
+  tx.commit();
+}
+
+Store::SaveResult Store::replace_record(const StoredRecord& record, bool first_connection) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!exists(db_, kRecordExists, record.id)) return SaveResult::kUnknownId;
+  if (exists(db_, kPasswordExists, record.id) == first_connection)
+    return SaveResult::kFirstConnectionMismatch;
+  Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
+  update.bind(1, record.id).bind(2, record.json).run();
+  tx.commit();
+  return SaveResult::kSaved;
+}
+
+bool Store::has_record(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  return exists(db_, kRecordExists, id);
+}
+
+std::optional<std::string> Store::password_hash(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  Statement query(db_, "SELECT hash FROM admin_password WHERE id = ?1");
+  query.bind(1, id);
+  if (!query.step()) return std::nullopt;
+  return query.text(0);
+}
+
+Store::CreateResult Store::create_password(const std::string& id, const std::string& hash) {
+  std::lock_guard lock(mutex_);
+  Transaction tx(db_);
+  if (!exists(db_, kRecordExists, id)) return CreateResult::kUnknownId;
+  if (exists(db_, kPasswordExists, id)) return CreateResult::kAlreadySet;
+  Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
+  insert.bind(1, id).bind(2, hash).run();
+  Statement update(db_,
+                   "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
+                   "json('false')) WHERE id = ?1");
+  update.bind(1, id).run();
+  tx.commit();
+  return CreateResult::kCreated;
+}
+
+Backoff Store::backoff(const std::string& id) {
+  std::lock_guard lock(mutex_);
+  Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
+  query.bind(1, id);
+  if (!query.step()) return {};
+  return Backoff{query.integer(0), query.integer(1)};
+}
+
+void Store::set_backoff(const std::string& id, const Backoff& backoff) {
+  std::lock_guard lock(mutex_);
+  Statement upsert(db_,
+                   "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
+                   " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
+  upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+}
+
+}  // namespace kiosk::config_service
