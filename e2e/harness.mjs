@@ -10,7 +10,7 @@ import { WebDriver, Capabilities } from 'selenium-webdriver';
 import http from 'selenium-webdriver/http/index.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const buildDir = process.env.KIOSKADMIN_BUILD_DIR ?? join(here, '..', 'build');
+export const buildDir = process.env.KIOSKADMIN_BUILD_DIR ?? join(here, '..', 'build');
 export const programPath = process.env.KIOSKADMIN_TEST_BINARY ?? join(buildDir, 'src/main/kioskadmin-test');
 export const releaseProgramPath = process.env.KIOSKADMIN_BINARY ?? join(buildDir, 'src/main/kioskadmin');
 

@@ -1,17 +1,15 @@
 #include "main/command_table.h"
 
+#include "payment/payment_commands.h"
+#include "ticket/ticket_commands.h"
+
 namespace kiosk {
 
 host::CommandTable make_command_table(const images::ImageCommands& images, const platform::Paths& paths,
                                       std::function<void()> quit) {
-  (void)paths;
-  using host::ArgType;
   host::CommandTable table = images.commands();
-  table.push_back({"test_ticket", {{"data", ArgType::TextList}},
-                   [](const host::Args&) { return host::Outcome::failure("Impression de test indisponible"); }});
-  table.push_back({"test_tpe",
-                   {{"urlNepting", ArgType::Text}, {"merchantCode", ArgType::Text}, {"ipTpe", ArgType::Text}},
-                   [](const host::Args&) { return host::Outcome::failure("Test du TPE indisponible"); }});
+  for (auto& command : ticket::ticket_commands(paths)) table.push_back(std::move(command));
+  for (auto& command : payment::payment_commands(paths)) table.push_back(std::move(command));
   table.push_back({"quit", {},
                    [quit = std::move(quit)](const host::Args&) {
                      quit();
