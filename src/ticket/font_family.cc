@@ -66,6 +66,11 @@ FontLoad FontFamily::load(const std::string& folder, std::string_view name) {
   return {std::unique_ptr<FontFamily>(new FontFamily(map, std::move(declared_name))), {}};
 }
 
-FontFamily::~FontFamily() { g_object_unref(font_map_); }
+FontFamily::~FontFamily() {
+  // The font map's finalizer keeps its reference on the configuration (and with it every
+  // parsed font): handing the configuration back first releases it.
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map_), nullptr);
+  g_object_unref(font_map_);
+}
 
 }  // namespace kiosk::ticket

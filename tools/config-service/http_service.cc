@@ -137,6 +137,8 @@ class Service {
     const auto request = password_request(req, res);
     if (!request) return;
     const auto& [id, password] = *request;
+    // Hashing takes 64 MiB for a moment: one at a time.
+    std::lock_guard lock(hashing_mutex_);
     if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
     // Checked before hashing too, so a refused request costs no hashing.
     if (store_.password_hash(id)) return already_set(res);
@@ -159,7 +161,7 @@ class Service {
     if (!request) return;
     const auto& [id, password] = *request;
     // One check at a time, so parallel guesses cannot slip past the back-off.
-    std::lock_guard lock(check_mutex_);
+    std::lock_guard lock(hashing_mutex_);
     if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
     const auto hash = store_.password_hash(id);
     if (!hash) return reply_text(res, 409, "Aucun mot de passe d'administration n'est encore créé");
@@ -242,7 +244,7 @@ class Service {
 
   Store& store_;
   const ServiceSettings settings_;
-  std::mutex check_mutex_;
+  std::mutex hashing_mutex_;
 };
 
 // A decoded path may hold line ends or escapes; the log keeps one plain line per request.

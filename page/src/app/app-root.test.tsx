@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeHost, fakeService, fullRecord, json, networkDown } from '../test/fakes';
+import { fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../test/fakes';
 import { renderPage } from '../test/render-page';
 
 const hostAnswers = {
@@ -14,7 +14,8 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 
-async function logIn(user: ReturnType<typeof renderPage>['user']) {
+async function logIn(user: ReturnType<typeof renderPage>['user'], host: ReturnType<typeof fakeHost>) {
+  await recordRead(host);
   await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
   await user.click(screen.getByRole('button', { name: 'OK' }));
 }
@@ -38,9 +39,9 @@ describe('screen choice', () => {
 
   it('shows the main screen of a main kiosk once the password is accepted', async () => {
     fakeService({ load: () => json(fullRecord()), check: () => new Response('', { status: 200 }) });
-    fakeHost(hostAnswers);
+    const host = fakeHost(hostAnswers);
     const { user } = renderPage();
-    await logIn(user);
+    await logIn(user, host);
     expect(await screen.findByRole('button', { name: 'Traduction' })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Sauvegarder et quitter' })).toBeInTheDocument();
     expect(screen.queryByLabelText(/Adresse du Webservice de la borne principale/)).not.toBeInTheDocument();
@@ -49,9 +50,9 @@ describe('screen choice', () => {
   it('shows the secondary-kiosk screen when bornePrincipal is false or absent', async () => {
     for (const record of [fullRecord({ bornePrincipal: false }), fullRecord({ bornePrincipal: undefined }), fullRecord({ bornePrincipal: 'oui' })]) {
       fakeService({ load: () => json(record), check: () => new Response('', { status: 200 }) });
-      fakeHost(hostAnswers);
+      const host = fakeHost(hostAnswers);
       const { user, unmount } = renderPage();
-      await logIn(user);
+      await logIn(user, host);
       const field = await screen.findByLabelText(
         'Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)',
       );
@@ -65,9 +66,9 @@ describe('screen choice', () => {
 
   it('replaces the main screen with the texts editor and brings it back with the changes kept', async () => {
     fakeService({ load: () => json(fullRecord()), check: () => new Response('', { status: 200 }) });
-    fakeHost(hostAnswers);
+    const host = fakeHost(hostAnswers);
     const { user } = renderPage();
-    await logIn(user);
+    await logIn(user, host);
     await user.click(await screen.findByRole('button', { name: 'Traduction' }));
     // The editor's stand-in: its return button is the one the editor will keep.
     expect(screen.getByRole('region', { name: 'TextsEditor' })).toBeInTheDocument();

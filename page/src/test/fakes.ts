@@ -1,7 +1,8 @@
 // Test doubles for the page's two outside worlds: the configuration service (fetch) and the
 // native side (the host's command entry point).
 
-import { vi } from 'vitest';
+import { waitFor } from '@testing-library/react';
+import { expect, vi } from 'vitest';
 
 export interface SentRequest {
   method: string;
@@ -95,6 +96,11 @@ export function fakeHost(handlers: Record<string, Handler> = {}) {
       );
   };
   return { calls, called: (cmd: string) => calls.filter((c) => c.cmd === cmd) };
+}
+
+/** Resolves once the page has read its record: the logo is asked for right after. */
+export async function recordRead(host: ReturnType<typeof fakeHost>) {
+  await waitFor(() => expect(host.called('get_logo')).toHaveLength(1));
 }
 
 /** A record holding every key, as the service stores it. */

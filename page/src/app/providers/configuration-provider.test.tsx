@@ -1,6 +1,6 @@
 import { act, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred, fakeHost, fakeService, fullRecord, json, networkDown } from '../../test/fakes';
+import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
 import { renderPage } from '../../test/render-page';
 
 const accepted = () => new Response('', { status: 200 });
@@ -17,6 +17,7 @@ async function openMainScreen(record: Record<string, unknown>, save: () => Respo
     get_logo: () => 'b64:logo',
   });
   const page = renderPage();
+  await recordRead(host);
   await page.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
   await page.user.click(screen.getByRole('button', { name: 'OK' }));
   await screen.findByRole('button', { name: 'Sauvegarder et quitter' });
@@ -66,6 +67,7 @@ describe('records of the wrong shape', () => {
     const service = fakeService({ load: () => json(record), check: accepted, save: accepted });
     const host = fakeHost({ get_carrousel: () => Promise.reject('invalid args'), get_logo: () => Promise.reject('invalid args') });
     const { user } = renderPage();
+    await waitFor(() => expect(host.called('get_logo')).toHaveLength(1));
     await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
     await user.click(screen.getByRole('button', { name: 'OK' }));
     // bornePrincipal could not be read: the secondary-kiosk screen.

@@ -23,9 +23,12 @@ describe('FirstConnectionWizard', () => {
     const { host } = openWizard(() => answer.promise);
     expect(await screen.findByText('Veuillez patienter...')).toBeInTheDocument();
     expect(within(wizard()).queryByRole('button')).not.toBeInTheDocument();
-    expect(host.called('test_tpe')).toEqual([
-      { cmd: 'test_tpe', args: { urlNepting: 'https://nepting.test/ws', merchantCode: 'M123', ipTpe: '127.0.0.1' } },
-    ]);
+    // The call is made from an effect, which may run just after the popup is drawn.
+    await waitFor(() =>
+      expect(host.called('test_tpe')).toEqual([
+        { cmd: 'test_tpe', args: { urlNepting: 'https://nepting.test/ws', merchantCode: 'M123', ipTpe: '127.0.0.1' } },
+      ]),
+    );
     await act(async () => answer.resolve('RESTO <b>42</b>'));
     expect(
       screen.getByText("L'application a pu se connecter au terminal bancaire avec ce profil : RESTO <b>42</b>. Voulez-vous le conserver ?"),

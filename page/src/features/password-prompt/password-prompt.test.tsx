@@ -1,18 +1,20 @@
 import { act, fireEvent, screen, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred, fakeHost, fakeService, fullRecord, json, networkDown } from '../../test/fakes';
+import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
 import { renderPage } from '../../test/render-page';
+
+let host: ReturnType<typeof fakeHost>;
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
-  fakeHost({ get_carrousel: () => [], get_logo: () => '' });
+  host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
 });
 
 async function openPrompt(check: () => Response | Error | Promise<Response>) {
   const service = fakeService({ load: () => json(fullRecord()), check });
   const page = renderPage();
   // The prompt is there from the start; wait until the record (and its identifier) has arrived.
-  await act(async () => {});
+  await recordRead(host);
   const prompt = screen.getByRole('dialog', { name: 'Connexion' });
   const input = within(prompt).getByLabelText(/mot de passe/);
   const ok = within(prompt).getByRole('button', { name: 'OK' });
