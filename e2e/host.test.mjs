@@ -64,7 +64,9 @@ test('calls made back to back are answered in order, and bad messages harm nothi
     window.__kioskadmin_invoke({ cmd: 'get_carrousel', callback: 5, error: 6, images: null });`);
   assert.deepEqual(outcome.order.map(([name]) => name), ['first', 'second failed', 'third failed']);
   assert.match(outcome.order[2][1], /^invalid args `images` for command `get_carrousel`: /);
-  assert.equal(outcome.errors.length, 4, outcome.errors.join('\n'));
+  // The page may log its own troubles (no configuration service here); count only ours.
+  const readingErrors = outcome.errors.filter((text) => /parse error|^command call: /.test(text));
+  assert.equal(readingErrors.length, 4, outcome.errors.join('\n'));
   assert.equal(outcome.warnings.length, 1, 'an answer for a function that is gone is dropped with a warning');
 });
 
