@@ -45,6 +45,9 @@ async function pressQuitter(driver, program) {
   return program.exitStatus(WAIT);
 }
 
+// How many requests the service logged that begin so ("METHOD /path STATUS" lines).
+const requests = (service, start) => service.log().split('\n').filter((line) => line.startsWith(start)).length;
+
 // The repository's record has no logo: the page asks for the empty name, which names the folder.
 const EMPTY_LOGO_ERROR = '[ERROR] Error reading image : Is a directory (os error 21)';
 
@@ -63,7 +66,10 @@ const TEXTS = {
 };
 
 test('first connection on a secondary kiosk: wizard, new password, address saved, Quitter; the next start asks for it', { timeout: 180000 }, async (t) => {
-  // The repository's record as a secondary kiosk whose payment link is filled in: the wizard's
+  // How many requests the service logged that begin so ("METHOD /path STATUS" lines).
+const requests = (service, start) => service.log().split('\n').filter((line) => line.startsWith(start)).length;
+
+// The repository's record as a secondary kiosk whose payment link is filled in: the wizard's
   // failed terminal test must clear that link, and the secondary screen has the address field.
   const seed = {
     ...readRepoSeed(),
@@ -110,9 +116,12 @@ test('first connection on a secondary kiosk: wizard, new password, address saved
   await see(driver, TEXTS.promptTitle);
   await see(driver, TEXTS.prompt);
   const input = await shown(driver, byInputLabelledBy(TEXTS.prompt));
-  await input.sendKeys('pas le bon');
+  const checks = requests(service, 'POST /configuration/password/validation');
+  // Only the button submits: the Enter key sends nothing.
+  await input.sendKeys('pas le bon', Key.ENTER);
   await press(driver, 'OK');
   await see(driver, TEXTS.refused);
+  assert.equal(requests(service, 'POST /configuration/password/validation'), checks + 1);
   const again = await shown(driver, byInputLabelledBy(TEXTS.refused));
   // Erased key by key, as a user would: clear() bypasses the page's input events.
   const typed = await again.getAttribute('value');
@@ -148,8 +157,11 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
   const picture = join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, 'main-screen.png');
   writeFileSync(picture, Buffer.from(await driver.takeScreenshot(), 'base64'));
 
-  await press(driver, TEXTS.save);
+  // A quick second press while the popup opens starts no second save.
+  const save = await shown(driver, byButton(TEXTS.save));
+  await driver.actions().doubleClick(save).perform();
   await see(driver, TEXTS.saved);
+  assert.equal(requests(service, 'PUT /configuration/'), 1);
   // The page sent back what it read, with the first connection over.
   assert.deepEqual(service.storedRecord(), { ...seed, firstConnection: false });
   assert.equal(await pressQuitter(driver, program), 0);
