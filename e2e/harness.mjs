@@ -192,7 +192,11 @@ export async function startConfigService(t, { seed } = {}) {
   let log = '';
   child.stderr.on('data', (chunk) => (log += chunk));
   const ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve(code ?? signal)));
-  const url = await new Promise((resolve, reject) => {
+  // Also if the test process dies first: a left-over service would hold the port for later runs.
+  const killOnExit = () => child.kill();
+  process.once('exit', killOnExit);
+  ended.then(() => process.off('exit', killOnExit));
+  const listening = new Promise((resolve, reject) => {
     let out = '';
     child.stdout.on('data', (chunk) => {
       out += chunk;
@@ -200,6 +204,10 @@ export async function startConfigService(t, { seed } = {}) {
       if (found) resolve(found[1]);
     });
     ended.then((status) => reject(new Error(`configuration service ended (${status}): ${log}`)));
+  });
+  const url = await listening.catch((error) => {
+    rmSync(root, { recursive: true, force: true });
+    throw error;
   });
   const stop = async () => {
     if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
