@@ -168,6 +168,22 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
   assert.deepEqual(program.errorLines(), [EMPTY_LOGO_ERROR]);
 });
 
+test('closing the window after an edit ends the program with 0 and saves nothing', { timeout: 60000 }, async (t) => {
+  const seed = { ...readRepoSeed(), bornePrincipal: false };
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const program = await startProgram(t);
+  const { driver } = program;
+  await (await shown(driver, byInputLabelledBy(TEXTS.prompt))).sendKeys('secret');
+  await press(driver, 'OK');
+  await (await shown(driver, byFieldLabelled(TEXTS.mainKioskAddress))).sendKeys('http://127.0.0.1:9000/perdu');
+
+  program.closeWindow();
+  assert.equal(await program.exitStatus(WAIT), 0);
+  assert.equal(requests(service, 'PUT '), 0);
+  assert.deepEqual(service.storedRecord(), { ...seed, firstConnection: false });
+});
+
 test('with the service down the page stays on the password prompt and Quitter still ends it', { timeout: 60000 }, async (t) => {
   await assert.rejects(fetch('http://127.0.0.1:8811/configuration'), 'nothing answers on the service port');
   const program = await startProgram(t);

@@ -167,6 +167,10 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
         args,
       );
     },
+    // Closes the main window as a user does with the window's close button.
+    closeWindow() {
+      execFileSync(join(here, 'close-window.py'), ['Administration de la borne'], { env: { ...process.env, DISPLAY: display } });
+    },
     // Runs `script` in the page and answers what it passes to its callback.
     run(script, ...args) {
       return driver.executeAsyncScript(script, ...args);
