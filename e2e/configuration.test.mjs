@@ -53,7 +53,6 @@ const EMPTY_LOGO_ERROR = '[ERROR] Error reading image : Is a directory (os error
 
 const TEXTS = {
   wizardTitle: 'Première connexion',
-  wizardWaiting: 'Veuillez patienter...',
   wizardFailed:
     "L'application n'a pas pu se connecter au terminal bancaire. Pensez à compléter/modifier les informations nécessaires dans les paramètres.",
   newPassword: "Veuillez rentrer un mot de passe pour l'application d'administration.",
@@ -66,10 +65,7 @@ const TEXTS = {
 };
 
 test('first connection on a secondary kiosk: wizard, new password, address saved, Quitter; the next start asks for it', { timeout: 180000 }, async (t) => {
-  // How many requests the service logged that begin so ("METHOD /path STATUS" lines).
-const requests = (service, start) => service.log().split('\n').filter((line) => line.startsWith(start)).length;
-
-// The repository's record as a secondary kiosk whose payment link is filled in: the wizard's
+  // The repository's record as a secondary kiosk whose payment link is filled in: the wizard's
   // failed terminal test must clear that link, and the secondary screen has the address field.
   const seed = {
     ...readRepoSeed(),
