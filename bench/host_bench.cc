@@ -184,7 +184,11 @@ int run_channel_child(const fs::path& dir) {
     }
     // The floor asset holds exactly the command's answer text.
     std::vector<std::string> list = names.get<std::vector<std::string>>();
-    assets.add("/floor/" + size.label + ".json", images.get_carrousel(list).json());
+    auto start = Clock::now();
+    Outcome answer = images.get_carrousel(list);
+    std::printf("native %s %.1f\n", size.label.c_str(),
+                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    assets.add("/floor/" + size.label + ".json", answer.json());
     setup["sizes"].push_back({{"label", size.label}, {"names", names}, {"lengths", lengths}});
   }
   assets.add("/index.html",
@@ -241,7 +245,8 @@ constexpr char kFirstRenderScript[] = R"JS((() => {
     if (!root || !root.firstChild) return;
     done = true;
     observer.disconnect();
-    window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0 });
+    const sinceNavigation = String(performance.now());
+    window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: sinceNavigation });
   };
   const observer = new MutationObserver(report);
   observer.observe(document, { childList: true, subtree: true });
@@ -254,8 +259,10 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   fs::create_directories(folder);
   kiosk::images::ImageCommands images(folder.string() + "/", [] { return std::nullopt; });
   kiosk::host::CommandTable table = images.commands();
-  table.push_back({"bench_rendered", {}, [started](const kiosk::host::Args&) -> Outcome {
-                     end_child("rendered " + std::to_string(started) + " " + std::to_string(now_ns()));
+  table.push_back({"bench_rendered", {{"since_navigation", kiosk::host::ArgType::Text}},
+                   [started](const kiosk::host::Args& args) -> Outcome {
+                     end_child("rendered " + std::to_string(started) + " " + std::to_string(now_ns()) + " " +
+                               args.text(0));
                    },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
@@ -457,6 +464,9 @@ int run_parent(int cold_runs) {
     notes.push_back("(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
                     "(brotli-packed like the page's files)");
     notes.push_back("    fetch + text() alone:" + text_floors + " JSON.parse of that text alone:" + parses);
+    if (auto native = line_with(channel, "native 40MB "))
+      notes.push_back("    the command itself (files read, Base64 written) takes " + *native +
+                      " ms of ours at 40MB, timed natively once");
     if (auto expand = line_with(channel, "expand "))
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
   }
@@ -479,7 +489,7 @@ int run_parent(int cold_runs) {
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
-  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms;
+  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -492,8 +502,10 @@ int run_parent(int cold_runs) {
         break;
       }
       long long started = 0, at = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld", &started, &at);
+      double since_navigation = 0;
+      std::sscanf(rendered->c_str(), "%lld %lld %lf", &started, &at, &since_navigation);
       if (i < 0) continue;
+      (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
       (real_page ? page_ms : empty_ms).push_back((at - run.spawned_ns) / 1e6);
       (real_page ? page_exec_ms : empty_exec_ms).push_back((started - run.spawned_ns) / 1e6);
     }
@@ -506,7 +518,8 @@ int run_parent(int cold_runs) {
     notes.push_back("(c) from spawning the process until #root first has content (seen by a document-start script); "
                     "baseline: the same window and web view showing an empty page from the same scheme; "
                     "process start to main(): page " + fixed(median(page_exec_ms), 1, "ms") + ", empty " +
-                    fixed(median(empty_exec_ms), 1, "ms"));
+                    fixed(median(empty_exec_ms), 1, "ms") + "; the document's time origin to first render: page " +
+                    fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms"));
   }
 
   std::printf("\n");
