@@ -5,7 +5,7 @@
 //       text as an asset; with the peak memory of the largest delivery;
 //   (c) cold start to the real page's first render, against a bare window showing an empty page.
 // Needs an X display: bench/run-host-bench.sh starts one.
-//   host_bench [cold-start runs]   (default 7)
+//   host_bench [cold-start runs]   (default 11; 0 skips the cold starts)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -159,7 +159,8 @@ struct Size {
   int images;
 };
 
-int run_channel_child(const fs::path& dir) {
+// `peak_only` ("ours" or "floor"): only the peak memory of one delivery of the largest answer.
+int run_channel_child(const fs::path& dir, const std::string& peak_only) {
   const Size sizes[] = {{"1MB", 1u << 20, 1}, {"10MB", 10u << 20, 4}, {"40MB", 40u << 20, 8}};
   fs::path folder = dir / "images";
   fs::create_directories(folder);
@@ -167,6 +168,7 @@ int run_channel_child(const fs::path& dir) {
 
   RuntimeAssets assets;
   json setup = {{"roundTrips", 2000}, {"largeRuns", 5}, {"answerTimeoutMs", 60000}, {"sizes", json::array()}};
+  if (!peak_only.empty()) setup["peakOnly"] = peak_only;
   std::mt19937_64 random(20261216);
   for (const Size& size : sizes) {
     size_t raw = size.base64_total / size.images / 4 * 3;
@@ -259,10 +261,11 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   fs::create_directories(folder);
   kiosk::images::ImageCommands images(folder.string() + "/", [] { return std::nullopt; });
   kiosk::host::CommandTable table = images.commands();
+  int64_t host_made = 0;
   table.push_back({"bench_rendered", {{"since_navigation", kiosk::host::ArgType::Text}},
-                   [started](const kiosk::host::Args& args) -> Outcome {
-                     end_child("rendered " + std::to_string(started) + " " + std::to_string(now_ns()) + " " +
-                               args.text(0));
+                   [started, &host_made](const kiosk::host::Args& args) -> Outcome {
+                     end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
+                               std::to_string(now_ns()) + " " + args.text(0));
                    },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
@@ -276,7 +279,9 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   options.dispatcher = &dispatcher;
   options.application_id = "org.kioskadmin.HostBench";
   options.extra_user_script = kFirstRenderScript;
-  return kiosk::host::make_web_host(std::move(options))->run();
+  std::unique_ptr<kiosk::host::WebHost> host = kiosk::host::make_web_host(std::move(options));
+  host_made = now_ns();
+  return host->run();
 }
 
 // ---- Parent: runs each child in a fresh folder and collects its lines ----
@@ -387,7 +392,7 @@ std::string fixed(double value, int decimals, const char* unit) {
 }
 
 std::string ratio_text(double ours, double base) {
-  return base > 0 ? fixed(ours / base, 2, "x") : "-";
+  return base > 0 ? fixed(ours / base, 3, "x") : "-";
 }
 
 void print_table(const std::vector<Row>& rows) {
@@ -470,13 +475,32 @@ int run_parent(int cold_runs) {
     if (auto expand = line_with(channel, "expand "))
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
   }
-  std::optional<std::string> ours_peak = line_with(channel, "peak ours "), floor_peak = line_with(channel, "peak floor ");
+  std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
+  std::fflush(stdout);
+  ChildRun ours_run = run_child("peak-ours", root / "peak-ours", 300);
+  ChildRun floor_run = run_child("peak-floor", root / "peak-floor", 300);
+  std::optional<std::string> ours_peak = line_with(ours_run, "peak ours "), floor_peak = line_with(floor_run, "peak floor ");
+  if (!ours_peak || !floor_peak) {
+    failed = true;
+    std::fprintf(stderr, "peak memory runs failed:\n%s\n%s\n", ours_run.log.substr(0, 2000).c_str(),
+                 floor_run.log.substr(0, 2000).c_str());
+  }
+  auto mb = [](const json& kb) { return fixed(kb.get<double>() / 1024, 0, "MiB"); };
   if (ours_peak && floor_peak) {
     json ours = json::parse(*ours_peak), floor = json::parse(*floor_peak);
-    auto mb = [](const json& kb) { return fixed(kb.get<double>() / 1024, 0, "MiB"); };
     rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]), ratio_text(ours["ui"], floor["ui"]), "(info)", ""});
-    notes.push_back("(b) peak RSS: VmHWM reset (clear_refs) before one delivery each way; the UI process's figures "
-                    "include the bench's own packed floor assets, the same in both columns");
+    std::string rest;
+    auto at_rest = [&](const ChildRun& run, const char* way) {
+      std::optional<std::string> line = line_with(run, std::string("peak rest-") + way + " ");
+      if (!line) return;
+      json kb = json::parse(*line);
+      rest += std::string(" ") + way + ": UI " + mb(kb["ui"]) + ", web process " +
+              mb(kb.value("WebKitWebProces", json(0))) + ";";
+    };
+    at_rest(ours_run, "ours");
+    at_rest(floor_run, "floor");
+    notes.push_back("(b) peak RSS (VmHWM): one delivery each way in fresh processes, peaks reset (clear_refs) just "
+                    "before it; the UI figures include the bench's own packed floor assets. Resident just before:" + rest);
     // Process names as the kernel keeps them (15 characters).
     const std::pair<const char*, const char*> engine[] = {{"WebKitWebProces", "web process"},
                                                           {"WebKitNetworkPr", "network process"}};
@@ -489,7 +513,8 @@ int run_parent(int cold_runs) {
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
-  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms;
+  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms,
+      empty_origin_ms, page_made_ms, empty_made_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -501,13 +526,15 @@ int run_parent(int cold_runs) {
                      run.log.substr(0, 4000).c_str());
         break;
       }
-      long long started = 0, at = 0;
+      long long started = 0, host_made = 0, at = 0;
       double since_navigation = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld %lf", &started, &at, &since_navigation);
+      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf", &started, &host_made, &at, &since_navigation);
       if (i < 0) continue;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
+      (real_page ? page_origin_ms : empty_origin_ms).push_back((at - run.spawned_ns) / 1e6 - since_navigation);
       (real_page ? page_ms : empty_ms).push_back((at - run.spawned_ns) / 1e6);
       (real_page ? page_exec_ms : empty_exec_ms).push_back((started - run.spawned_ns) / 1e6);
+      (real_page ? page_made_ms : empty_made_ms).push_back((host_made - run.spawned_ns) / 1e6);
     }
   }
   if (!page_ms.empty() && !empty_ms.empty()) {
@@ -518,7 +545,11 @@ int run_parent(int cold_runs) {
     notes.push_back("(c) from spawning the process until #root first has content (seen by a document-start script); "
                     "baseline: the same window and web view showing an empty page from the same scheme; "
                     "process start to main(): page " + fixed(median(page_exec_ms), 1, "ms") + ", empty " +
-                    fixed(median(empty_exec_ms), 1, "ms") + "; the document's time origin to first render: page " +
+                    fixed(median(empty_exec_ms), 1, "ms") + "; to the window and web view made: page " +
+                    fixed(median(page_made_ms), 0, "ms") + ", empty " + fixed(median(empty_made_ms), 0, "ms") +
+                    "; to the document's time origin: page " +
+                    fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
+                    "; the document's time origin to first render: page " +
                     fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms"));
   }
 
@@ -540,10 +571,11 @@ int main(int argc, char** argv) {
       if (!dir) return 2;
       kiosk::platform::set_log_sink([](std::string_view) {});
       std::string mode = argv[2];
-      if (mode == "channel") return run_channel_child(dir);
+      if (mode == "channel") return run_channel_child(dir, "");
+      if (mode.rfind("peak-", 0) == 0) return run_channel_child(dir, mode.substr(5));
       return run_cold_child(dir, mode == "page");
     }
-    return run_parent(argc > 1 ? std::max(0, std::atoi(argv[1])) : 7);
+    return run_parent(argc > 1 ? std::max(0, std::atoi(argv[1])) : 11);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "host_bench: %s\n", error.what());
     return 1;

@@ -138,28 +138,30 @@ async function largeAnswers() {
   return results;
 }
 
-// Peak memory of one delivery of the largest answer, each way, in a run of its own.
-async function peaks() {
+// Peak memory of one delivery of the largest answer, alone in fresh processes (the engine keeps
+// what earlier deliveries used), so the host resets the peaks just before it.
+async function peak(way) {
   const size = setup.sizes[setup.sizes.length - 1];
-  const ways = [
-    ['ours', () => call('get_carrousel', { images: size.names })],
-    ['floor', () => fetch(`/floor/${size.label}.json`).then((r) => r.json())],
-  ];
-  for (const [label, once] of ways) {
-    await sleep(300);
-    await call('bench_peak_reset');
-    const value = await once();
-    check(value, size);
-    await call('bench_peak', { label });
-  }
+  const once = way === 'ours'
+    ? () => call('get_carrousel', { images: size.names })
+    : () => fetch(`/floor/${size.label}.json`).then((r) => r.json());
+  await sleep(300);
+  await call('bench_peak_reset');
+  await call('bench_peak', { label: `rest-${way}` });
+  const value = await once();
+  check(value, size);
+  await call('bench_peak', { label: way });
 }
 
 (async () => {
   const results = { timerResolution: timerResolution() };
   try {
-    results.roundTrip = await roundTrips();
-    results.large = await largeAnswers();
-    await peaks();
+    if (setup.peakOnly) {
+      await peak(setup.peakOnly);
+    } else {
+      results.roundTrip = await roundTrips();
+      results.large = await largeAnswers();
+    }
   } catch (error) {
     results.error = String(error && error.stack ? `${error}\n${error.stack}` : error);
   }

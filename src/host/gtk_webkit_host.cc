@@ -200,6 +200,7 @@ class GtkWebKitHost final : public WebHost {
         webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
       JSCValue* result = jsc_value_new_string(js, answer.c_str());
+      std::string().swap(answer);  // the engine holds its own copy; keeps a large answer's peak lower
       webkit_script_message_reply_return_value(call.reply, result);
       g_object_unref(result);
       webkit_script_message_reply_unref(call.reply);
