@@ -1,7 +1,7 @@
 // End-to-end harness: the real program under a private Xvfb display, driven by WebKitWebDriver,
 // with its folders (home, image folder, resources, temporary folder) in a fresh temporary tree.
-import { spawn } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, existsSync, rmSync } from 'node:fs';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -13,6 +13,11 @@ const here = dirname(fileURLToPath(import.meta.url));
 export const buildDir = process.env.KIOSKADMIN_BUILD_DIR ?? join(here, '..', 'build');
 export const programPath = process.env.KIOSKADMIN_TEST_BINARY ?? join(buildDir, 'src/main/kioskadmin-test');
 export const releaseProgramPath = process.env.KIOSKADMIN_BINARY ?? join(buildDir, 'src/main/kioskadmin');
+export const configServicePath = join(buildDir, 'tools/config-service/kiosk-config-service');
+export const repoSeedPath = join(here, '..', 'tools/config-service/seed.json');
+export const readRepoSeed = () => JSON.parse(readFileSync(repoSeedPath, 'utf8'));
+// The page is built to talk to the service there; CTest runs the e2e files one at a time for it.
+export const CONFIG_SERVICE_PORT = 8811;
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -72,6 +77,9 @@ export function makeSandbox({ imageFolder = true } = {}) {
     XDG_CACHE_HOME: dirs.cache,
     XDG_CONFIG_HOME: dirs.config,
     TMPDIR: dirs.tmp,
+    // The web processes may outlive the program by a moment; nothing of theirs must still be
+    // writing into the sandbox when it is removed.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   return { dirs, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
 }
@@ -159,10 +167,81 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
         args,
       );
     },
+    // Closes the main window as a user does with the window's close button.
+    closeWindow() {
+      execFileSync(join(here, 'close-window.py'), ['Administration de la borne'], { env: { ...process.env, DISPLAY: display } });
+    },
     // Runs `script` in the page and answers what it passes to its callback.
     run(script, ...args) {
       return driver.executeAsyncScript(script, ...args);
     },
   };
   return program;
+}
+
+// Runs the reference configuration service on 127.0.0.1:8811 in a fresh data folder, seeded with
+// `seed` (an object) or the repository's seed; stopped when the test ends. Answers a handle to
+// its address, its SQLite file and the requests tests make behind the page's back.
+export async function startConfigService(t, { seed } = {}) {
+  const root = mkdtempSync(join(tmpdir(), 'kioskadmin-service-'));
+  const data = join(root, 'data');
+  let seedFile = repoSeedPath;
+  if (seed) {
+    seedFile = join(root, 'seed.json');
+    writeFileSync(seedFile, JSON.stringify(seed));
+  }
+  const child = spawn(configServicePath, ['--port', String(CONFIG_SERVICE_PORT), '--data', data, '--seed', seedFile], {
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  let log = '';
+  child.stderr.on('data', (chunk) => (log += chunk));
+  const ended = new Promise((resolve) => child.once('exit', (code, signal) => resolve(code ?? signal)));
+  // Also if the test process dies first: a left-over service would hold the port for later runs.
+  const killOnExit = () => child.kill();
+  process.once('exit', killOnExit);
+  ended.then(() => process.off('exit', killOnExit));
+  const listening = new Promise((resolve, reject) => {
+    let out = '';
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const found = /listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(out);
+      if (found) resolve(found[1]);
+    });
+    ended.then((status) => reject(new Error(`configuration service ended (${status}): ${log}`)));
+  });
+  const url = await listening.catch((error) => {
+    rmSync(root, { recursive: true, force: true });
+    throw error;
+  });
+  const stop = async () => {
+    if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    return ended;
+  };
+  t.after(async () => {
+    await stop();
+    rmSync(root, { recursive: true, force: true });
+  });
+  const post = (path, body) =>
+    fetch(url + path, { method: 'POST', headers: { 'Content-Type': 'application/json' }, body: JSON.stringify(body) });
+  return {
+    url,
+    database: join(data, 'config-service.sqlite3'),
+    log: () => log,
+    stop,
+    // The record as the service stored it, read from its SQLite file.
+    storedRecord() {
+      const text = execFileSync('sqlite3', [join(data, 'config-service.sqlite3'), 'SELECT record FROM configuration'], {
+        encoding: 'utf8',
+      });
+      return JSON.parse(text);
+    },
+    async getRecord() {
+      const answer = await fetch(`${url}/configuration`);
+      if (!answer.ok) throw new Error(`GET /configuration: ${answer.status}`);
+      return answer.json();
+    },
+    // Status of the protocol's password requests, as the page would send them.
+    createPassword: async (id, password) => (await post('/configuration/password', { id, password })).status,
+    checkPassword: async (id, password) => (await post('/configuration/password/validation', { id, password })).status,
+  };
 }

@@ -75,6 +75,12 @@ class GtkWebKitHost final : public WebHost {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+    if (!options_.extra_user_script.empty()) {
+      script = webkit_user_script_new(options_.extra_user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
     g_signal_connect(content, "script-message-with-reply-received::kioskadmin",
                      G_CALLBACK(&GtkWebKitHost::on_message), this);
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr))
@@ -185,16 +191,16 @@ class GtkWebKitHost final : public WebHost {
       std::string answer;
       Reply outcome = options_.dispatcher->dispatch(call.text);
       if (auto* delivered = std::get_if<Answer>(&outcome)) {
-        answer = std::to_string(delivered->function_id);
-        answer.reserve(answer.size() + 1 + delivered->json.size());
-        answer += ':';
-        answer += delivered->json;
+        // Prefixed in place: a second buffer of tens of MB costs more than the move.
+        answer = std::move(delivered->json);
+        answer.insert(0, std::to_string(delivered->function_id) + ':');
       } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
         // Run by the host itself, so a message posted around the entry point is reported too.
         std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
         webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
       JSCValue* result = jsc_value_new_string(js, answer.c_str());
+      std::string().swap(answer);  // the engine holds its own copy; keeps a large answer's peak lower
       webkit_script_message_reply_return_value(call.reply, result);
       g_object_unref(result);
       webkit_script_message_reply_unref(call.reply);

@@ -1,0 +1,113 @@
+// The built page in a second engine, Debian's Chromium, against the real configuration service;
+// the native side is a recording stand-in for the command entry point.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createServer } from 'node:http';
+import { readFile } from 'node:fs/promises';
+import { extname, join, normalize, sep } from 'node:path';
+import { chromium } from 'playwright-core';
+import { buildDir, startConfigService, readRepoSeed } from './harness.mjs';
+
+const distDir = join(buildDir, 'page', 'dist');
+// An origin the service allows; the page's own origin in the program is kiosk://localhost.
+const PAGE_PORT = 1420;
+const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
+
+const SAVED_KEYS = [
+  'idRestaurant', 'nomRestaurant', 'adresseRestaurant', 'siret', 'naf', 'numTva', 'imagesCarrousel', 'imagesBandeau',
+  'imageLogo', 'surplace', 'emporter', 'serviceATable', 'nomSupport', 'isSaisieNom', 'isFidelite', 'paiementBorne',
+  'paiementCaisse', 'delai', 'delaiPopUp', 'couleurPrincipale', 'couleurSecondaire', 'choixFormat', 'choixStyle',
+  'rubalises', 'infoArticle', 'suggestions', 'policePrincipale', 'policeSecondaire', 'traduction', 'numBorne',
+  'urlNepting', 'codeMarchandNepting', 'ipTpe', 'firstConnection', 'nomBorne', 'bornePrincipal', 'urlWsPrincipal',
+];
+
+// Serves the build's page files, nothing outside them.
+async function servePage(t) {
+  const server = createServer(async (request, response) => {
+    const path = new URL(request.url, 'http://page').pathname;
+    const file = normalize(join(distDir, path === '/' ? 'index.html' : decodeURIComponent(path)));
+    try {
+      if (!file.startsWith(distDir + sep)) throw new Error('outside');
+      const body = await readFile(file);
+      response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve, reject) => server.once('error', reject).listen(PAGE_PORT, '127.0.0.1', resolve));
+  t.after(() => new Promise((resolve) => server.close(resolve)));
+  return `http://127.0.0.1:${PAGE_PORT}/`;
+}
+
+// Records every command call; answers the image commands with a text made from each name and
+// never answers quit, like the program.
+function fakeEntryPoint() {
+  window.__calls = [];
+  window.__kioskadmin_invoke = ({ cmd, callback, error, ...args }) => {
+    window.__calls.push({ cmd, args });
+    const answer = (id, value) => setTimeout(() => window[`_${id}`]?.(value));
+    if (cmd === 'get_carrousel') answer(callback, args.images.map((name) => btoa(name)));
+    else if (cmd === 'get_logo') answer(callback, btoa(args.logo));
+    else if (cmd !== 'quit') answer(error, `command ${cmd} not found`);
+  };
+}
+
+test('the page loads, saves the whole record to the service and quits through the entry point', { timeout: 90000 }, async (t) => {
+  const seed = {
+    ...readRepoSeed(),
+    bornePrincipal: false,
+    imagesCarrousel: ['un.png', 'deux.png'],
+    imagesBandeau: ['bandeau.png'],
+    imageLogo: 'logo.png',
+  };
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const url = await servePage(t);
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 1080, height: 1920 } });
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(String(error)));
+  page.on('console', (message) => {
+    // The browser asks for a favicon of its own accord; the page has none.
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(message.text());
+  });
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+
+  await page.getByText('Veuillez rentrer votre mot de passe.').waitFor();
+  await page.waitForFunction(() => window.__calls.length >= 3);
+  // The three image calls do not wait for one another: their order is free.
+  const byText = (a, b) => JSON.stringify(a).localeCompare(JSON.stringify(b));
+  assert.deepEqual((await page.evaluate(() => window.__calls)).sort(byText), [
+    { cmd: 'get_carrousel', args: { images: ['bandeau.png'] } },
+    { cmd: 'get_carrousel', args: { images: ['un.png', 'deux.png'] } },
+    { cmd: 'get_logo', args: { logo: 'logo.png' } },
+  ]);
+
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  const address = 'http://127.0.0.1:9000/borne-principale';
+  await page.getByLabel('Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)').fill(address);
+
+  const sent = page.waitForRequest((request) => request.method() === 'PUT');
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
+  const request = await sent;
+  assert.equal(request.url(), `${service.url}/configuration/${seed._id}`);
+  const body = request.postDataJSON();
+  assert.deepEqual(Object.keys(body), SAVED_KEYS);
+  await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
+  const { _id, ...saved } = seed;
+  assert.deepEqual(body, { ...saved, urlWsPrincipal: address, firstConnection: false });
+  assert.deepEqual(await service.getRecord(), { _id, ...body });
+
+  await page.getByRole('button', { name: 'Quitter', exact: true }).click();
+  await page.waitForFunction(() => window.__calls.some((call) => call.cmd === 'quit'));
+  assert.deepEqual((await page.evaluate(() => window.__calls)).at(-1), { cmd: 'quit', args: {} });
+  assert.deepEqual(problems, []);
+});
