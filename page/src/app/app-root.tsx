@@ -1,14 +1,20 @@
 // Chooses the one screen to show; the first matching rule wins.
 
+import { Suspense, useEffect } from 'react';
 import { FirstConnectionWizard } from '../features/first-connection/first-connection-wizard';
 import { PasswordPrompt } from '../features/password-prompt/password-prompt';
 import { useAppState } from '../lib/state/app-state-context';
 import { useKioskIdentity } from '../lib/state/kiosk-identity-context';
 import { useTextsEditor } from '../lib/state/texts-editor-context';
-import { MainScreen } from './screens/main-screen';
-import { SecondaryKioskScreen } from './screens/secondary-kiosk-screen';
-import { TextsEditorScreen } from './screens/texts-editor-screen';
+import { lazyScreen } from './lazy-screen';
 import './app.css';
+
+// The screens behind the password are not needed for the first render.
+const mainScreen = lazyScreen(() => import('./screens/main-screen').then((module) => module.MainScreen));
+const secondaryKioskScreen = lazyScreen(() =>
+  import('./screens/secondary-kiosk-screen').then((module) => module.SecondaryKioskScreen),
+);
+const textsEditorScreen = lazyScreen(() => import('./screens/texts-editor-screen').then((module) => module.TextsEditorScreen));
 
 function CurrentScreen() {
   const { firstConnection, validatePassword } = useAppState();
@@ -16,15 +22,21 @@ function CurrentScreen() {
   const { openTraduction } = useTextsEditor();
   if (firstConnection === true) return <FirstConnectionWizard />;
   if (!validatePassword) return <PasswordPrompt />;
-  if (openTraduction) return <TextsEditorScreen />;
-  if (bornePrincipal === true) return <MainScreen />;
-  return <SecondaryKioskScreen />;
+  if (openTraduction) return <textsEditorScreen.Screen />;
+  if (bornePrincipal === true) return <mainScreen.Screen />;
+  return <secondaryKioskScreen.Screen />;
 }
 
 export function AppRoot() {
+  useEffect(() => {
+    for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
+  }, []);
   return (
     <div className="app-container">
-      <CurrentScreen />
+      {/* Nothing is drawn while a screen's file is still loading: the container keeps the background. */}
+      <Suspense fallback={null}>
+        <CurrentScreen />
+      </Suspense>
     </div>
   );
 }
