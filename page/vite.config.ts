@@ -12,7 +12,7 @@ export default defineConfig({
     assetsDir: 'assets',
     sourcemap: false,
     minify: 'terser',
-    // One script chunk, so no preload helper is needed.
+    // The web view supports module preloading natively: no polyfill.
     modulePreload: { polyfill: false },
   },
   test: {
