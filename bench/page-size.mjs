@@ -1,12 +1,16 @@
 #!/usr/bin/env node
 // Prints the built page's script and style sizes, raw and Brotli-compressed, beside the
-// sizes of the page we replace. Run after `npm run build` in page/: node bench/page-size.mjs
-import { readdirSync, readFileSync } from 'node:fs';
+// sizes of the page we replace. Run after a build: node bench/page-size.mjs
+import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { brotliCompressSync, constants } from 'node:zlib';
 
-const assets = join(dirname(fileURLToPath(import.meta.url)), '..', 'page', 'dist', 'assets');
+// The page's own build (npm run build) or, failing that, the one CMake packs into the program.
+const top = join(dirname(fileURLToPath(import.meta.url)), '..');
+const assets = [join(top, 'page', 'dist', 'assets'), join(top, 'build', 'page', 'dist', 'assets')].find((dir) =>
+  existsSync(dir),
+) ?? join(top, 'page', 'dist', 'assets');
 const baseline = { script: 536_663, style: 19_215 };
 
 let files;
