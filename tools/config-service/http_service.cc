@@ -133,13 +133,11 @@ class Service {
   }
 
   void create_password(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
-    const auto request = password_request(req, res);
+    const auto request = admitted_password_request(req, res);
     if (!request) return;
     const auto& [id, password] = *request;
     // Hashing takes 64 MiB for a moment: one at a time.
     std::lock_guard lock(hashing_mutex_);
-    if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
     // Checked before hashing too, so a refused request costs no hashing.
     if (store_.password_hash(id)) return already_set(res);
 
@@ -156,13 +154,11 @@ class Service {
   }
 
   void check_password(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
-    const auto request = password_request(req, res);
+    const auto request = admitted_password_request(req, res);
     if (!request) return;
     const auto& [id, password] = *request;
     // One check at a time, so parallel guesses cannot slip past the back-off.
     std::lock_guard lock(hashing_mutex_);
-    if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
     const auto hash = store_.password_hash(id);
     if (!hash) return reply_text(res, 409, "Aucun mot de passe d'administration n'est encore créé");
 
@@ -217,6 +213,19 @@ class Service {
     std::string id;
     std::string password;
   };
+
+  // The shared start of both password requests: admitted, well formed, naming the record.
+  // Records are never removed while serving, so the check needs no lock.
+  std::optional<PasswordRequest> admitted_password_request(const httplib::Request& req,
+                                                           httplib::Response& res) {
+    if (!admit(req, res)) return std::nullopt;
+    auto request = password_request(req, res);
+    if (request && !store_.has_record(request->id)) {
+      reply_text(res, 404, "Configuration inconnue : " + request->id);
+      return std::nullopt;
+    }
+    return request;
+  }
 
   static std::optional<PasswordRequest> password_request(const httplib::Request& req,
                                                          httplib::Response& res) {
