@@ -6,7 +6,7 @@ import { copyFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
-import { startProgram, startConfigService, makeSandbox, readRepoSeed, buildDir } from './harness.mjs';
+import { startProgram, startConfigService, makeSandbox, readRepoSeed, buildDir, CONFIG_SERVICE_PORT } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const WAIT = 20000;
@@ -181,7 +181,7 @@ test('closing the window after an edit ends the program with 0 and saves nothing
 });
 
 test('with the service down the page stays on the password prompt and Quitter still ends it', { timeout: 60000 }, async (t) => {
-  await assert.rejects(fetch('http://127.0.0.1:8811/configuration'), 'nothing answers on the service port');
+  await assert.rejects(fetch(`http://127.0.0.1:${CONFIG_SERVICE_PORT}/configuration`), 'nothing answers on the service port');
   const program = await startProgram(t);
   const { driver } = program;
   await see(driver, TEXTS.prompt);

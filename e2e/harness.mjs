@@ -17,7 +17,8 @@ export const configServicePath = join(buildDir, 'tools/config-service/kiosk-conf
 export const repoSeedPath = join(here, '..', 'tools/config-service/seed.json');
 export const readRepoSeed = () => JSON.parse(readFileSync(repoSeedPath, 'utf8'));
 // The page is built to talk to the service there; CTest runs the e2e files one at a time for it.
-export const CONFIG_SERVICE_PORT = 8811;
+// The port the page was built to reach (CMake passes it; 8811 by default).
+export const CONFIG_SERVICE_PORT = Number(process.env.KIOSKADMIN_CONFIG_SERVICE_PORT ?? 8811);
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -179,7 +180,7 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
   return program;
 }
 
-// Runs the reference configuration service on 127.0.0.1:8811 in a fresh data folder, seeded with
+// Runs the reference configuration service on 127.0.0.1:CONFIG_SERVICE_PORT in a fresh data folder, seeded with
 // `seed` (an object) or the repository's seed; stopped when the test ends. Answers a handle to
 // its address, its SQLite file and the requests tests make behind the page's back.
 export async function startConfigService(t, { seed } = {}) {
