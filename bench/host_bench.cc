@@ -220,13 +220,13 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
                      return Outcome::null();
                    }});
   table.push_back({"bench_peak", {{"label", ArgType::Text}}, [](const kiosk::host::Args& args) {
-                     std::printf("peak %s %s\n", args.text(0).c_str(), peaks_now().dump().c_str());
+                     std::printf("peak %s %s\n", args.text("label").c_str(), peaks_now().dump().c_str());
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
   table.push_back({"bench_done",
                    {{"results", ArgType::Text}},
-                   [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text(0)); },
+                   [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text("results")); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
 
@@ -266,7 +266,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
                    {{"since_navigation", kiosk::host::ArgType::Text}},
                    [started, &host_made](const kiosk::host::Args& args) -> Outcome {
                      end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
-                               std::to_string(now_ns()) + " " + args.text(0));
+                               std::to_string(now_ns()) + " " + args.text("since_navigation"));
                    },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
