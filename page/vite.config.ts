@@ -21,5 +21,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     unstubGlobals: true,
+    // Generous: the suite shares two cores with native builds and end-to-end tests.
+    testTimeout: 30000,
   },
 });
