@@ -62,7 +62,7 @@ async function run(label, bytes) {
       makePicture(join(i < count ? sandbox.dirs.images : outside, name), bytes, i);
       names.push(name);
     }
-    const seed = { ...readRepoSeed(), firstConnection: false, imagesCarrousel: names.slice(0, -1) };
+    const seed = { ...readRepoSeed(), imagesCarrousel: names.slice(0, -1) };
     for (const name of ['bandeau-1.png', 'logo.png']) copyFileSync(join('packaging/sample-images', name), join(sandbox.dirs.images, name));
     const service = await startConfigService(t, { seed });
     await service.createPassword(seed._id, '1234');

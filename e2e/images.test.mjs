@@ -47,7 +47,7 @@ function picture(folder, name, colour, size = '160x90') {
 }
 
 async function setUp(t, seedChanges = {}) {
-  const seed = { ...readRepoSeed(), firstConnection: false, ...seedChanges };
+  const seed = { ...readRepoSeed(), ...seedChanges };
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
   const sandbox = makeSandbox();
