@@ -79,24 +79,28 @@ async function run(label, bytes) {
     const programPid = Number(readFileSync(join(sandbox.dirs.root, 'exit-status.pid'), 'utf8'));
     const before = webProcessMemory(programPid);
 
-    // Notes in the page when the chooser's answer arrives, then waits for every picture drawn.
+    // Notes in the page when the chooser's answer arrives: the host's entry point cannot be
+    // replaced, so the one-shot answer functions are wrapped as they appear; the chooser's answer
+    // is the first one called after the click.
     await driver.executeScript(`
-      const invoke = window.__kioskadmin_invoke;
-      window.__kioskadmin_invoke = (message) => {
-        if (message.cmd === 'select_and_save_image') {
-          const settle = window['_' + message.callback];
-          window['_' + message.callback] = (value) => { window.__answeredAt = performance.now(); settle(value); };
+      const wrapped = new WeakSet();
+      window.__watch = setInterval(() => {
+        for (const key of Object.keys(window)) {
+          const settle = window[key];
+          if (!/^_\\d+$/.test(key) || typeof settle !== 'function' || wrapped.has(settle)) continue;
+          const stamped = (value) => { window.__answeredAt ??= performance.now(); const t0 = performance.now(); settle(value); (window.__answers ??= []).push([t0, performance.now()]); };
+          wrapped.add(stamped);
+          window[key] = stamped;
         }
-        invoke(message);
-      };`);
+      }, 2);`);
     await (await driver.findElement(By.xpath('//button[normalize-space()="Ajouter une image"]'))).click();
     await answerFileChooser(display, join(outside, names.at(-1)));
-    const ms = await driver.executeAsyncScript(
+    const [ms, ...answers] = await driver.executeAsyncScript(
       `const done = arguments[0];
        const check = () => {
          const imgs = [...document.querySelectorAll('.carrousel-images img')];
          if (window.__answeredAt && imgs.length === ${count} && imgs.every((img) => img.complete && img.naturalWidth > 0))
-           requestAnimationFrame(() => done(performance.now() - window.__answeredAt));
+           requestAnimationFrame(() => { clearInterval(window.__watch); done([performance.now() - window.__answeredAt, ...window.__answers.map(([a, b]) => (a - window.__answeredAt).toFixed(0) + '+' + (b - a).toFixed(0))]); });
          else requestAnimationFrame(check);
        };
        check();`,
@@ -105,7 +109,7 @@ async function run(label, bytes) {
     // The page stays usable: a setting still answers at once.
     const click = await driver.executeScript(`const t0 = performance.now(); document.querySelector('.images-button').focus(); return performance.now() - t0;`);
     console.log(
-      `${label.padEnd(26)} last answer → ${count} drawn: ${ms.toFixed(0).padStart(6)} ms   web process RSS ${before.rssMB.toFixed(0)} → ${after.rssMB.toFixed(0)} MB (peak ${after.peakMB.toFixed(0)} MB)   focus ${click.toFixed(1)} ms`,
+      `${label.padEnd(26)} last answer → ${count} drawn: ${ms.toFixed(0).padStart(6)} ms   web process RSS ${before.rssMB.toFixed(0)} → ${after.rssMB.toFixed(0)} MB (peak ${after.peakMB.toFixed(0)} MB)   focus ${click.toFixed(1)} ms   answers ${answers.join(' ')}`,
     );
   } finally {
     for (const fn of cleanups.reverse()) await fn();
