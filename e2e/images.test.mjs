@@ -115,7 +115,7 @@ test('two carousel pictures and a logo chosen in the file chooser, one deleted, 
 test('bad names and contents in the record leave empty places; a hostile name reads nothing outside', { timeout: 120000 }, async (t) => {
   const { sandbox } = await setUp(t, {
     imagesCarrousel: ['absent.png', 'pas-une-image.png', '../../../etc/passwd'],
-    imagesBandeau: [],
+    imagesBandeau: ['bandeau-1.png', 'absent.png'],
     imageLogo: 'absent-logo.png',
   });
   writeFileSync(join(sandbox.dirs.images, 'pas-une-image.png'), 'du texte, pas une image');
@@ -126,7 +126,11 @@ test('bad names and contents in the record leave empty places; a hostile name re
   const carousel = await pictures(driver, '.carrousel-images img');
   assert.deepEqual(carousel.map((p) => p.src), ['', `data:image;base64,${base64Of(join(sandbox.dirs.images, 'pas-une-image.png'))}`, '']);
   assert.equal((await pictures(driver, '.logo-image img'))[0].src, '');
-  assert.equal((await pictures(driver, '.borne-carrousel-slide img')).length, 0);
+  // The banner turns by itself, also onto its empty place and back.
+  const position = () => driver.executeScript(`return document.querySelector('.borne-carrousel-track').dataset.position;`);
+  const seen = new Set();
+  for (const end = Date.now() + 12000; seen.size < 2 && Date.now() < end; await sleep(250)) seen.add(await position());
+  assert.deepEqual([...seen].sort(), ['0', '1']);
   assert.ok(await (await shown(driver, byButton('Sauvegarder et quitter'))).isDisplayed());
   const lines = program.errorLines();
   assert.ok(lines.some((line) => line.includes('../../../etc/passwd')), lines.join('\n'));
