@@ -11,7 +11,6 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     sourcemap: false,
-    minify: 'terser',
     // The web view supports module preloading natively: no polyfill.
     modulePreload: { polyfill: false },
   },
