@@ -90,7 +90,7 @@ describe('KioskMockup', () => {
     for (const part of painted) expect(q(part).style.background).toBe('rgb(17, 34, 51)');
     expect(q('.borne-filtre-tag').style.color).toBe('rgb(68, 85, 102)');
     expect(q('.borne-filtre-tag-selectionne').style.background).toBe('rgb(68, 85, 102)');
-    expect(all('.borne-articles-article').map((card) => card.style.borderRadius)).toEqual(['10px', '10px', '10px']);
+    expect(all('.borne-articles-article').map((card) => parseFloat(card.style.borderRadius))).toEqual([10, 10, 10]);
 
     act(() => {
       state.setCouleurPrincipale('#abcdef');
@@ -102,7 +102,7 @@ describe('KioskMockup', () => {
     for (const part of painted) expect(q(part).style.background).toBe('rgb(171, 205, 239)');
     for (const price of all('.borne-articles-article-info')) expect(price.style.color).toBe('rgb(1, 2, 3)');
     expect(q('.borne-filtre-tag').style.color).toBe('rgb(1, 2, 3)');
-    expect(all('.borne-articles-article').map((card) => card.style.borderRadius)).toEqual(['0', '0', '0']);
+    expect(all('.borne-articles-article').map((card) => parseFloat(card.style.borderRadius))).toEqual([0, 0, 0]);
     expect(q('.borne-articles-article').style.fontFamily).toBe('"Karantina", Arial, Helvetica, sans-serif');
     expect(q('.borne-articles-article').style.fontSize).toBe('20px');
     expect(q('.borne-footer-container').style.fontSize).toBe('25px');
