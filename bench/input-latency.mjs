@@ -11,6 +11,7 @@ const t = { after: (fn) => cleanups.push(fn) };
 // Sends `presses` inputs 200 ms apart without asking the page anything meanwhile (a blocked
 // window would hold the question too); answers each one's delay until the page saw it.
 let sentSoFar = 0;
+const sendTimes = [];
 async function measure(program) {
   const first = sentSoFar;
   const sent = [];
@@ -19,6 +20,7 @@ async function measure(program) {
     await sleep(200);
   }
   sentSoFar += presses;
+  sendTimes.push(...sent);
   let inputs = [];
   for (const end = Date.now() + 120000; Date.now() < end && inputs.length < sentSoFar; await sleep(20))
     inputs = (await pageState(program)).inputs;
@@ -35,9 +37,10 @@ try {
   await startTerminalTest(program);
   await sleep(1500);
   const during = await measure(program);
-  const { terminal } = await pageState(program);
-  const lastSeen = (await pageState(program)).inputs.at(-1).at;
+  const { terminal, inputs } = await pageState(program);
+  const lastSeen = inputs.at(-1).at;
   const stillRunning = terminal.ended === null || terminal.ended > lastSeen;
+  const since = (at) => `+${at - terminal.started} ms`;
 
   const rows = [
     ['measure', 'ours', 'baseline (no test running)', 'target', 'met'],
@@ -50,6 +53,8 @@ try {
   console.log(`\nclick / Shift key sent with xdotool (XTEST) under Xvfb; each delay runs from just before the`);
   console.log(`send to the page's capture listener (both wall clocks, 1 ms resolution). The terminal test`);
   console.log(`(simulator, no-answer scenario) was ${stillRunning ? 'still running' : 'ALREADY OVER'} when the page saw the last press.`);
+  console.log(`From the test's start: presses sent ${since(sendTimes[presses])} to ${since(sendTimes.at(-1))}, seen by the page`);
+  console.log(`${since(inputs[presses].at)} to ${since(lastSeen)}; the test ${terminal.ended ? `answered at ${since(terminal.ended)}` : 'had not answered yet'}.`);
   await program.driver.executeScript(`window.__kioskadmin_invoke({ cmd: 'quit', callback: 1, error: 2 });`).catch(() => {});
 } finally {
   for (const cleanup of cleanups.reverse()) await cleanup();

@@ -43,12 +43,12 @@ export function startTerminalTest(program) {
 }
 
 // A click near the window's bottom-left corner (away from the page's controls) or a Shift
-// press; answers the wall-clock time just before it was sent.
+// press; answers the wall-clock time just before it was sent. (`mousemove --sync` to where the
+// pointer already is waits seconds for a move that never comes: hence no --sync.)
 export async function press(kind) {
   const env = { ...process.env, DISPLAY: await startDisplay() };
-  await run('xdotool', ['mousemove', '--sync', '20', '1900'], { env });
   const sent = Date.now();
-  await run('xdotool', kind === 'click' ? ['click', '1'] : ['key', 'shift'], { env });
+  await run('xdotool', kind === 'click' ? ['mousemove', '20', '1900', 'click', '1'] : ['key', 'shift'], { env });
   return sent;
 }
 
