@@ -70,12 +70,6 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
   return {};
 }
 
-Result<void> copy_file_replacing(const std::string& from, const std::string& to) {
-  Result<std::string> source = read_whole_file(from);
-  if (!source) return source.error();
-  return write_file_replacing(to, *source);
-}
-
 bool path_exists(const std::string& path) {
   return ::GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
