@@ -2,7 +2,7 @@
 // native side for the images it names, publishes every value in the shared contexts, and sends
 // the whole record each time a save is requested.
 
-import { useEffect, useMemo, useRef, useState, type ReactNode, type SetStateAction } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type SetStateAction } from 'react';
 import { callCommand } from '../../lib/call-command';
 import { getConfiguration, putConfiguration } from '../../lib/config-service';
 import {
@@ -11,7 +11,8 @@ import {
   readRecord,
   type RecordValues,
 } from '../../lib/configuration-record';
-import { readSaveAnswer, type SaveState } from '../../lib/save-answer';
+import type { SaveState } from '../../lib/progress-states';
+import { readSaveAnswer } from '../../lib/save-answer';
 import { AppStateProvider } from '../../lib/state/app-state-context';
 import { CardFormatProvider } from '../../lib/state/card-format-context';
 import { ColoursProvider } from '../../lib/state/colours-context';
@@ -76,6 +77,7 @@ function useSlice<K extends keyof PageValues>(values: PageValues, setters: Sette
       return slice as Slice<K>;
     },
     // The names are fixed per call site, so the list keeps its length.
+    // eslint-disable-next-line react-hooks/use-memo, react-hooks/exhaustive-deps
     [setters, ...current],
   );
 }
@@ -126,7 +128,9 @@ export function ConfigurationProvider({ children }: { children: ReactNode }) {
 
   // Each change of `loading` from false to true sends one save; only the latest answer counts.
   const latest = useRef({ values, idConfig });
-  latest.current = { values, idConfig };
+  useLayoutEffect(() => {
+    latest.current = { values, idConfig };
+  });
   const previousLoading = useRef(false);
   const saveRound = useRef(0);
   useEffect(() => {

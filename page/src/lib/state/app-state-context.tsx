@@ -3,7 +3,7 @@
 import { createContext, type ReactNode } from 'react';
 import { useRequiredContext, type Setter } from './required-context';
 import type { KioskTexts } from '../kiosk-texts';
-import type { SaveState } from '../save-answer';
+import type { SaveState } from '../progress-states';
 
 export interface AppStateValue {
   firstConnection: boolean | undefined;
