@@ -20,6 +20,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     unstubGlobals: true,
-    testTimeout: 60_000,
+    // Generous: the suite shares two cores with native builds and end-to-end tests.
+    testTimeout: 30000,
   },
 });
