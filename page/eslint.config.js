@@ -28,8 +28,9 @@ const boundaries = [
     })),
   ),
   { target: './src/lib', from: './src/components', message: 'lib/ imports nothing from components/.' },
-  { target: './src/features', from: './src/app', message: 'app/ composes the features, never the other way round.' },
 ];
+// Tests of a feature may render it inside the page's real providers.
+const appBoundary = { target: './src/features', from: './src/app', message: 'app/ composes the features, never the other way round.' };
 
 export default defineConfig(
   { ignores: ['dist/', 'node_modules/'] },
@@ -44,9 +45,17 @@ export default defineConfig(
       'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js', '.json'] })],
     },
     rules: {
-      'import-x/no-restricted-paths': ['error', { zones: boundaries }],
+      'import-x/no-restricted-paths': ['error', { zones: [...boundaries, appBoundary] }],
       // Unused names starting with "_" are deliberate (rest-destructuring to leave a key out).
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+    },
+  },
+  {
+    files: ['src/**/*.test.{ts,tsx}'],
+    rules: {
+      'import-x/no-restricted-paths': ['error', { zones: boundaries }],
+      // A probe component handing a hook's value to the test is the point of the probe.
+      'react-hooks/globals': 'off',
     },
   },
   {
