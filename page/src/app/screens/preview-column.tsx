@@ -5,6 +5,7 @@ import SpellcheckIcon from '@mui/icons-material/Spellcheck';
 import { ActionButton } from '../../components/action-button';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
+import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
 import { useTextsEditor } from '../../lib/state/texts-editor-context';
 
 export function PreviewColumn() {
@@ -14,7 +15,7 @@ export function PreviewColumn() {
     <div className="preview-container">
       <PanelPlaceholder name="KioskMockup" className="placeholder-kiosk-mockup" />
       <PanelPlaceholder name="LegalInfoPanel" className="placeholder-legal-info" />
-      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
+      <TechnicalParametersPanel />
       <div className="preview-button-container">
         <ActionButton icon={<SpellcheckIcon />} label={t('preview.traduction')} onClick={() => setOpenTraduction(true)} />
         <SaveAndQuitButton />
