@@ -1,7 +1,7 @@
 // The configuration record as the page holds it: which record key feeds which page value, the
 // values before the record arrives, reading a record defensively, and the body of a save.
 
-import { isKioskTexts, type KioskTexts } from './kiosk-texts';
+import { isKioskTexts } from './kiosk-texts';
 
 /** One value per record key; `undefined` means the record did not hold it (and it is not saved). */
 export interface RecordValues {
@@ -33,7 +33,8 @@ export interface RecordValues {
   suggestions?: boolean;
   policePrincipale?: string;
   policeSecondaire?: string;
-  traduction?: KioskTexts;
+  /** Normally `KioskTexts`; whatever else the service delivered is kept as it came. */
+  traduction?: unknown;
   idBorne?: string;
   urlNepting?: string;
   codeMarchandNepting?: string;
@@ -152,7 +153,8 @@ function readField(kind: Kind, raw: unknown): { value: unknown; problem?: string
         ? { value: raw }
         : { value: undefined, problem: 'not a number' };
     case 'texts':
-      return isKioskTexts(raw) ? { value: raw } : { value: undefined, problem: 'not an object' };
+      // Kept as delivered, so that a save does not drop texts the page cannot show.
+      return isKioskTexts(raw) ? { value: raw } : { value: raw, problem: 'not an object (kept as delivered)' };
     case 'names': {
       if (!Array.isArray(raw)) return { value: undefined, problem: 'not a list' };
       const names = raw.filter((name): name is string => typeof name === 'string');

@@ -19,8 +19,7 @@ async function openPage(record: Record<string, unknown>, handlers: Record<string
   await recordRead(host);
   await view.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
   await view.user.click(screen.getByRole('button', { name: 'OK' }));
-  // The screens behind the password come from their own files: the first load can take a while.
-  await screen.findByRole('button', { name: 'Paramètres techniques' }, { timeout: 15000 });
+  await screen.findByRole('button', { name: 'Paramètres techniques' });
   return { host, service, ...view };
 }
 
@@ -32,7 +31,7 @@ async function openAllSections(user: ReturnType<typeof renderPage>['user']) {
   for (const title of SECTIONS) if (section(title).getAttribute('aria-expanded') === 'false') await user.click(section(title));
 }
 
-describe('TechnicalParametersPanel', { timeout: 60000 }, () => {
+describe('TechnicalParametersPanel', () => {
   it('starts closed on the main screen and open on the secondary one; each header toggles its section', async () => {
     const cases: [unknown, string][] = [
       [true, 'false'],

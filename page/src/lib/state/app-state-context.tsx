@@ -2,7 +2,6 @@
 
 import { createContext, type ReactNode } from 'react';
 import { useRequiredContext, type Setter } from './required-context';
-import type { KioskTexts } from '../kiosk-texts';
 import type { SaveState } from '../save-answer';
 
 export interface AppStateValue {
@@ -16,8 +15,9 @@ export interface AppStateValue {
   setCodeMarchandNepting: Setter<string | undefined>;
   ipTpe: string | undefined;
   setIpTpe: Setter<string | undefined>;
-  traduction: KioskTexts | undefined;
-  setTraduction: Setter<KioskTexts | undefined>;
+  /** The kiosk texts as delivered (normally `KioskTexts`, see kiosk-texts). */
+  traduction: unknown;
+  setTraduction: Setter<unknown>;
   loading: boolean;
   setLoading: Setter<boolean>;
   urlWsPrincipal: string | undefined;
