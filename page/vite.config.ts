@@ -11,7 +11,6 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     sourcemap: false,
-    minify: 'terser',
     // The web view supports module preloading natively: no polyfill.
     modulePreload: { polyfill: false },
   },
@@ -20,7 +19,8 @@ export default defineConfig({
     setupFiles: ['./src/test/setup.ts'],
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
-    testTimeout: 60000,
     unstubGlobals: true,
+    // Generous: the suite shares two cores with native builds and end-to-end tests.
+    testTimeout: 30000,
   },
 });
