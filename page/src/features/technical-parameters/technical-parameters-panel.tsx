@@ -22,16 +22,18 @@ import { useTerminalTest } from './use-terminal-test';
 import { useTicketTest } from './use-ticket-test';
 import './technical-parameters-panel.css';
 
-/** A section that opens and closes on a click on its header. */
+/** A section that opens and closes on a click on its header, an icon and a title. */
 function Section({
   startOpen,
-  summary,
+  icon,
+  title,
   summaryClassName,
   className,
   children,
 }: {
   startOpen: boolean;
-  summary: ReactNode;
+  icon: ReactNode;
+  title: string;
   summaryClassName?: string;
   className?: string;
   children: ReactNode;
@@ -45,7 +47,10 @@ function Section({
       className={`preview-parametres-accordion ${className ?? ''}`}
     >
       <AccordionSummary expandIcon={<ExpandMoreIcon />} className={summaryClassName}>
-        <span className="preview-parametres-accordion-summary-container">{summary}</span>
+        <span className="preview-parametres-accordion-summary-container">
+          {icon}
+          {title}
+        </span>
       </AccordionSummary>
       <AccordionDetails className="preview-parametres-accordion-details-container">{children}</AccordionDetails>
     </Accordion>
@@ -82,22 +87,14 @@ export function TechnicalParametersPanel() {
       <Section
         startOpen={startOpen}
         summaryClassName="preview-parametres-accordion-summary"
-        summary={
-          <>
-            <SettingsIcon />
-            {t('preview.parametres.titre')}
-          </>
-        }
+        icon={<SettingsIcon />}
+        title={t('preview.parametres.titre')}
       >
         <Section
           startOpen={startOpen}
           className="preview-parametres-nepting"
-          summary={
-            <>
-              <CreditCardIcon />
-              {t('preview.parametres.nepting')}
-            </>
-          }
+          icon={<CreditCardIcon />}
+          title={t('preview.parametres.nepting')}
         >
           <UnderlinedTextField label={t('preview.parametres.idborne')} icon={<PhoneAndroidIcon />} value={idBorne ?? ''} onChange={setIdBorne} />
           <UnderlinedTextField label={t('preview.parametres.webservice')} icon={<LanguageIcon />} value={urlNepting ?? ''} onChange={setUrlNepting} />
@@ -111,12 +108,8 @@ export function TechnicalParametersPanel() {
         </Section>
         <Section
           startOpen={startOpen}
-          summary={
-            <>
-              <QuizIcon />
-              {t('preview.parametres.tests')}
-            </>
-          }
+          icon={<QuizIcon />}
+          title={t('preview.parametres.tests')}
         >
           <TestButton icon={<CreditCardIcon />} label={t('preview.parametres.boutontpe')} underWay={terminal.underWay} onClick={terminal.start} />
           <TestButton icon={<PrintIcon />} label={t('preview.parametres.boutonticket')} underWay={ticket.underWay} onClick={ticket.start} />
