@@ -5,27 +5,31 @@
 // Run after a build: node bench/texts-editor-typing.mjs [keystrokes]
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By } from 'selenium-webdriver';
 import { readRepoSeed, startConfigService, startProgram } from '../e2e/harness.mjs';
 import { byFieldLabelled, byInputLabelledBy, press, shown } from '../e2e/page-locators.mjs';
 
-const KEYS = Number(process.argv[2] ?? 60);
+const KEYS = Number(process.argv[2] ?? 40);
 const FRAME_BUDGET = 1000 / 60;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 process.env.KIOSKADMIN_BUILD_DIR ??= join(dirname(fileURLToPath(import.meta.url)), '..', 'build');
 
-// Per key: from the keydown to the first animation frame after the input's update ("frame"), and
-// to just after that frame's rendering ("painted"); also the script time of the key's events.
+// Per key, from the keydown: "work", to the end of the key's events with the page's own updates
+// done and laid out (React renders a controlled field within the input event; the layout is forced
+// right after); "frame", to the first animation frame after that; "painted", to just after that
+// frame's rendering.
 const INSTALL = `
   const samples = (window.__typing = []);
   let pending = null;
   document.addEventListener('keydown', (event) => { pending = { start: performance.now(), value: event.target.value }; }, true);
+  window.addEventListener('input', () => { if (pending) pending.inputStart = performance.now(); }, true);
   document.addEventListener('input', (event) => {
     if (!pending) return;
     const sample = pending;
     pending = null;
-    sample.script = performance.now() - sample.start;
     sample.updated = event.target.value !== sample.value;
+    sample.handlers = performance.now() - sample.inputStart;
+    void document.body.offsetHeight;
+    sample.work = performance.now() - sample.start;
     requestAnimationFrame(() => {
       sample.frame = performance.now() - sample.start;
       const channel = new MessageChannel();
@@ -43,13 +47,15 @@ async function typeInto(driver, field) {
   await driver.executeScript('window.__typing.length = 0');
   for (let i = 0; i < KEYS; i++) {
     await field.sendKeys('abcdefghij'[i % 10]);
-    await sleep(30);
+    await sleep(100);
   }
-  await sleep(200);
+  // A busy machine may still owe the last frames.
+  for (let i = 0; i < 300 && (await driver.executeScript('return window.__typing.length')) < KEYS; i++) await sleep(100);
   return driver.executeScript('return window.__typing');
 }
 
 function summary(samples, key) {
+  if (samples.length === 0) return { median: NaN, p95: NaN, max: NaN };
   const values = samples.map((sample) => sample[key]).sort((a, b) => a - b);
   const at = (q) => values[Math.min(values.length - 1, Math.floor(values.length * q))];
   return { median: at(0.5), p95: at(0.95), max: values[values.length - 1] };
@@ -78,8 +84,11 @@ async function measure(name, traduction) {
     await driver.executeScript(INSTALL);
     await sleep(500);
     const size = Buffer.byteLength(JSON.stringify(traduction));
+    // The floor before and after, so that a page still settling does not favour either.
+    const floorInput = await driver.findElement({ id: 'typing-floor' });
+    const floor = await typeInto(driver, floorInput);
     const editor = await typeInto(driver, field);
-    const floor = await typeInto(driver, await driver.findElement(By.id('typing-floor')));
+    floor.push(...(await typeInto(driver, floorInput)));
     const lost = editor.filter((sample) => !sample.updated).length;
     return { name, size, editor, floor, lost };
   } finally {
@@ -88,18 +97,18 @@ async function measure(name, traduction) {
 }
 
 const seeded = readRepoSeed().traduction;
-const runs = [await measure('seeded texts', seeded), await measure('texts of ~1 MB', bigTexts(seeded))];
-const ms = (value) => `${value.toFixed(1)} ms`.padEnd(9);
-console.log(`keystroke to next frame in the texts editor, ${KEYS} keys each; frame budget ${FRAME_BUDGET.toFixed(1)} ms`);
-console.log('case               size       field    script median  frame median/p95/max          painted median/p95/max');
+const runs = [await measure('seeded', seeded), await measure('about 1 MB', bigTexts(seeded))];
+const ms = (value) => `${value.toFixed(1)} ms`.padEnd(10);
+const triple = (stats) => `${ms(stats.median)}${ms(stats.p95)}${ms(stats.max)}`;
+console.log(`typing in the texts editor's "Nom des articles", ${KEYS} keys; the floor is a plain input outside React in the same page`);
+console.log(`budget: one frame, ${FRAME_BUDGET.toFixed(1)} ms; performance.now() in this engine counts whole milliseconds`);
+console.log('"handlers": the listeners of the input event, among them React rendering and committing the change');
+console.log('case             texts     field   handlers median/p95/max        work median/p95/max            frame median/p95/max           painted median/p95/max');
 for (const run of runs) {
   for (const [what, samples] of [['editor', run.editor], ['floor', run.floor]]) {
-    const script = summary(samples, 'script');
-    const frame = summary(samples, 'frame');
-    const painted = summary(samples, 'painted');
     console.log(
-      `${run.name.padEnd(18)} ${`${(run.size / 1e6).toFixed(2)} MB`.padEnd(10)} ${what.padEnd(8)} ${ms(script.median)}      ` +
-        `${ms(frame.median)}${ms(frame.p95)}${ms(frame.max)}   ${ms(painted.median)}${ms(painted.p95)}${ms(painted.max)}`,
+      `${run.name.padEnd(16)} ${`${(run.size / 1000).toFixed(0)} KB`.padEnd(9)} ${what.padEnd(7)} ` +
+        `${triple(summary(samples, 'handlers'))} ${triple(summary(samples, 'work'))} ${triple(summary(samples, 'frame'))} ${triple(summary(samples, 'painted'))}`,
     );
   }
   if (run.lost) console.log(`  ${run.lost} keystrokes of ${run.editor.length} did not change the field`);

@@ -18,7 +18,10 @@ const PASSWORD = 'secret';
 
 async function screenshot(driver, name) {
   const folder = process.env.E2E_SCREENSHOT_DIR;
-  if (folder) writeFileSync(join(folder, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
+  if (!folder) return;
+  // Under load the view may not have drawn its last change yet.
+  await sleep(500);
+  writeFileSync(join(folder, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
 }
 
 async function logIn(driver) {
@@ -71,7 +74,6 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   const ip = await shown(driver, byFieldLabelled('IP du TPE'));
   await erase(ip);
   await ip.sendKeys('10.1.2.3');
-  await sleep(500);
   await screenshot(driver, 'technical-parameters-main.png');
 
   play('default-success.json');
@@ -135,6 +137,5 @@ test('secondary kiosk: the panel stands open under the main kiosk address', { ti
   for (const label of ['ID de la Borne', 'Adresse du Webservice', 'Code du Restaurant', 'IP du TPE']) await shown(driver, byFieldLabelled(label));
   await shown(driver, byButton('Tester le TPE'));
   await shown(driver, byButton("Tester l'impression"));
-  await sleep(500);
   await screenshot(driver, 'technical-parameters-secondary.png');
 });

@@ -42,6 +42,8 @@ function Section({
   return (
     <Accordion
       disableGutters
+      // Square for the toolkit, so that the sheet's own corners apply to every section alike.
+      square
       expanded={open}
       onChange={(_event, expanded) => setOpen(expanded)}
       className={`preview-parametres-accordion ${className ?? ''}`}
@@ -83,7 +85,7 @@ export function TechnicalParametersPanel() {
   const ticket = useTicketTest();
 
   return (
-    <>
+    <div className="preview-parametres">
       <Section
         startOpen={startOpen}
         summaryClassName="preview-parametres-accordion-summary"
@@ -118,6 +120,6 @@ export function TechnicalParametersPanel() {
       {terminal.underWay && (
         <StatusPopup typePopup="testtpe" state={terminal.state} message={terminal.error} label={terminal.profil} handler={terminal.close} />
       )}
-    </>
+    </div>
   );
 }

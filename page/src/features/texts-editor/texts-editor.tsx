@@ -1,7 +1,8 @@
 // "Traduction": every kiosk text in two columns of blocks. Each keystroke goes straight into the
 // shared kiosk texts; leaving lists the empty texts, but never stops the user.
 
-import { useCallback, useState } from 'react';
+import { useCallback, useMemo, useState } from 'react';
+import type { TFunction } from 'i18next';
 import { useTranslation } from 'react-i18next';
 import KeyboardArrowDownIcon from '@mui/icons-material/KeyboardArrowDown';
 import { StatusPopup } from '../../components/status-popup';
@@ -13,14 +14,25 @@ import { KioskTextField } from './kiosk-text-field';
 import { LEFT_COLUMN, RIGHT_COLUMN, type KioskTextBlock } from './kiosk-text-blocks';
 import './texts-editor.css';
 
-function Block({ block, texts, onEdit }: { block: KioskTextBlock; texts: unknown; onEdit: (path: string, text: string) => void }) {
-  const { t } = useTranslation();
-  const title = 'key' in block.title ? t(block.title.key) : block.title.text;
+/** A block's title and its texts' labels, looked up once rather than at every keystroke. */
+interface LabelledBlock {
+  title: string;
+  fields: { path: string; label: string }[];
+}
+
+function labelled(t: TFunction, block: KioskTextBlock): LabelledBlock {
+  return {
+    title: 'key' in block.title ? t(block.title.key) : block.title.text,
+    fields: block.paths.map((path) => ({ path, label: kioskTextLabel(t, path) })),
+  };
+}
+
+function Block({ block, texts, onEdit }: { block: LabelledBlock; texts: unknown; onEdit: (path: string, text: string) => void }) {
   return (
-    <section className="traduction-block" aria-label={title}>
-      <h2 className="traduction-title">{title}</h2>
-      {block.paths.map((path) => (
-        <KioskTextField key={path} path={path} label={kioskTextLabel(t, path)} text={readKioskText(texts, path)} onEdit={onEdit} />
+    <section className="traduction-block" aria-label={block.title}>
+      <h2 className="traduction-title">{block.title}</h2>
+      {block.fields.map(({ path, label }) => (
+        <KioskTextField key={path} path={path} label={label} text={readKioskText(texts, path)} onEdit={onEdit} />
       ))}
     </section>
   );
@@ -28,6 +40,7 @@ function Block({ block, texts, onEdit }: { block: KioskTextBlock; texts: unknown
 
 export function TextsEditor() {
   const { t } = useTranslation();
+  const columns = useMemo(() => [LEFT_COLUMN, RIGHT_COLUMN].map((column) => column.map((block) => labelled(t, block))), [t]);
   const { traduction, setTraduction } = useAppState();
   const { setOpenTraduction } = useTextsEditor();
   // The warning's message while it is shown; hidden again at every opening of the editor.
@@ -45,10 +58,10 @@ export function TextsEditor() {
   return (
     <>
       <div className="traduction-container">
-        {[LEFT_COLUMN, RIGHT_COLUMN].map((column, index) => (
+        {columns.map((column, index) => (
           <div className="traduction-column" key={index}>
             {column.map((block) => (
-              <Block key={block.paths[0]} block={block} texts={traduction} onEdit={edit} />
+              <Block key={block.fields[0].path} block={block} texts={traduction} onEdit={edit} />
             ))}
           </div>
         ))}
