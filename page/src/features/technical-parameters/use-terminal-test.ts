@@ -1,6 +1,6 @@
 // "Tester le TPE": one test at a time, from the press until "OK" closes its popup.
 
-import { useCallback, useRef, useState } from 'react';
+import { useRef, useState } from 'react';
 import type { TestState } from '../../components/status-popup';
 import { callCommand } from '../../lib/call-command';
 import { failureText } from '../../lib/save-answer';
@@ -25,17 +25,14 @@ export function useTerminalTest(): TerminalTest {
   // Checked synchronously, so two presses before the next render still start one test.
   const running = useRef(false);
 
-  // The values on screen, saved or not; an absent value shows (and goes) as an empty text.
-  const payment = { urlNepting: urlNepting ?? '', merchantCode: codeMarchandNepting ?? '', ipTpe: ipTpe ?? '' };
-  const latest = useRef(payment);
-  latest.current = payment;
-
-  const start = useCallback(() => {
+  const start = () => {
     if (running.current) return;
     running.current = true;
     setState('EN_COURS');
     setUnderWay(true);
-    callCommand('test_tpe', latest.current).then(
+    // The values on screen, saved or not; an absent value shows (and goes) as an empty text.
+    const payment = { urlNepting: urlNepting ?? '', merchantCode: codeMarchandNepting ?? '', ipTpe: ipTpe ?? '' };
+    callCommand('test_tpe', payment).then(
       (label) => {
         setProfil(typeof label === 'string' ? label : JSON.stringify(label));
         setState('REUSSI');
@@ -46,12 +43,12 @@ export function useTerminalTest(): TerminalTest {
         setState('ECHEC');
       },
     );
-  }, []);
+  };
 
-  const close = useCallback(() => {
+  const close = () => {
     running.current = false;
     setUnderWay(false);
-  }, []);
+  };
 
   return { underWay, state, profil, error, start, close };
 }
