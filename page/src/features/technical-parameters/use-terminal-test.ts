@@ -1,7 +1,7 @@
 // "Tester le TPE": one test at a time, from the press until "OK" closes its popup.
 
 import { useRef, useState } from 'react';
-import type { TestState } from '../../components/status-popup';
+import type { TestState } from '../../lib/progress-states';
 import { callCommand } from '../../lib/call-command';
 import { failureText } from '../../lib/save-answer';
 import { useAppState } from '../../lib/state/app-state-context';
