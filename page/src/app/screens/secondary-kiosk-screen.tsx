@@ -2,6 +2,7 @@
 // address and the payment link are set here.
 
 import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-parameters-panel';
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 
@@ -9,7 +10,7 @@ export function SecondaryKioskScreen() {
   return (
     <div className="app-borne-secondaire">
       <div className="app-parametres-borne">
-        <PanelPlaceholder name="KioskParametersPanel" className="placeholder-fill" />
+        <KioskParametersPanel />
       </div>
       <div className="app-webservice">
         <MainKioskAddressField />
