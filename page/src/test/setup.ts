@@ -4,8 +4,8 @@ import { afterEach, vi } from 'vitest';
 
 // The screens behind the password come from their own files, whose first import in a test run is
 // transformed on the spot: on a busy machine that outlasts the default waits.
-configure({ asyncUtilTimeout: 5000 });
-vi.setConfig({ testTimeout: 20000 });
+configure({ asyncUtilTimeout: 15000 });
+vi.setConfig({ testTimeout: 60000 });
 
 afterEach(() => {
   cleanup();

@@ -41,8 +41,13 @@ export function CardFormatPanel() {
   const rounded = formatCarte === 'FORMAT_ARRONDI';
   const cutOut = styleCarte === 'IMAGES_SANS_FOND';
   const article = t('configuration.formatrestaurant.article');
+  const options = [
+    { title: t('configuration.formatrestaurant.afficherarticles'), icon: <QuestionMarkIcon />, checked: infoArticle, onChange: setInfoArticle },
+    { title: t('configuration.formatrestaurant.suggestions'), icon: <AssistantIcon />, checked: suggestions, onChange: setSuggestions },
+    { title: t('configuration.formatrestaurant.rubalises'), icon: <HealingIcon />, checked: rubalises, onChange: setRubalises },
+  ];
   return (
-    <section className="panel format-container">
+    <section className="panel panel-fill format-container">
       <div className="format-boxes-container">
         <ChoiceGroup title={t('configuration.formatrestaurant.formatcartes')}>
           <ChoiceBox className="format-box-shape" rounded chosen={rounded} onChoose={() => setFormatCarte('FORMAT_ARRONDI')} />
@@ -60,30 +65,9 @@ export function CardFormatPanel() {
         </ChoiceGroup>
       </div>
       <div className="format-saisie-container">
-        <TitledSwitch
-          className="format-saisie"
-          switchClassName="format-switch"
-          title={t('configuration.formatrestaurant.afficherarticles')}
-          icon={<QuestionMarkIcon />}
-          checked={infoArticle}
-          onChange={setInfoArticle}
-        />
-        <TitledSwitch
-          className="format-saisie"
-          switchClassName="format-switch"
-          title={t('configuration.formatrestaurant.suggestions')}
-          icon={<AssistantIcon />}
-          checked={suggestions}
-          onChange={setSuggestions}
-        />
-        <TitledSwitch
-          className="format-saisie"
-          switchClassName="format-switch"
-          title={t('configuration.formatrestaurant.rubalises')}
-          icon={<HealingIcon />}
-          checked={rubalises}
-          onChange={setRubalises}
-        />
+        {options.map(({ title, icon, checked, onChange }) => (
+          <TitledSwitch key={title} className="format-saisie" switchClassName="format-switch" title={title} icon={icon} checked={checked} onChange={onChange} />
+        ))}
       </div>
     </section>
   );

@@ -26,7 +26,7 @@ export function ColoursPanel() {
   const storeMain = useCallback((colour: string) => setCouleurPrincipale(colour.toLowerCase()), [setCouleurPrincipale]);
   const storeSecondary = useCallback((colour: string) => setCouleurSecondaire(colour.toLowerCase()), [setCouleurSecondaire]);
   return (
-    <section className="panel couleurs-container">
+    <section className="panel panel-fill panel-row couleurs-container">
       <ColourColumn title={t('configuration.couleursrestaurant.couleurprincipale')} colour={couleurPrincipale} onChange={storeMain} />
       <ColourColumn title={t('configuration.couleursrestaurant.couleursecondaire')} colour={couleurSecondaire} onChange={storeSecondary} />
     </section>

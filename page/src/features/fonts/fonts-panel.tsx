@@ -48,7 +48,7 @@ export function FontsPanel() {
   const { t } = useTranslation();
   const { policePrincipale, setPolicePrincipale, policeSecondaire, setPoliceSecondaire } = useFonts();
   return (
-    <section className="panel font-container">
+    <section className="panel panel-fill font-container">
       <div className="font-fonts">
         <FontSelect label={t('configuration.fontrestaurant.policeprincipale')} stored={policePrincipale} offered={MAIN_FONTS} onChoose={setPolicePrincipale} />
         <FontSelect label={t('configuration.fontrestaurant.policesecondaire')} stored={policeSecondaire} offered={SECONDARY_FONTS} onChoose={setPoliceSecondaire} />

@@ -12,7 +12,7 @@ export function KioskParametersPanel() {
   const { t } = useTranslation();
   const { nomBorne, setNomBorne, bornePrincipal, setBornePrincipal } = useKioskIdentity();
   return (
-    <section className="panel parametres-borne-container">
+    <section className="panel panel-fill panel-row parametres-borne-container">
       <IconTextField label={t('configuration.borne.nomborne')} icon={<PersonIcon />} value={nomBorne} onChange={setNomBorne} />
       <TitledSwitch
         className="parametres-borne-saisie"

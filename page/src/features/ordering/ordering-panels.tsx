@@ -8,7 +8,7 @@ import './ordering-panels.css';
 
 export function OrderingPanels() {
   return (
-    <section className="panel parametres-container">
+    <section className="panel panel-fill parametres-container">
       <ServicesPanel />
       <LoyaltyPanel />
       <PaymentPanel />

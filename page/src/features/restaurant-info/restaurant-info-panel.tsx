@@ -12,7 +12,7 @@ export function RestaurantInfoPanel() {
   const { t } = useTranslation();
   const { nomRestaurant, setNomRestaurant, idRestaurant, setIdRestaurant, adresseRestaurant, setAdresseRestaurant } = useRestaurant();
   return (
-    <section className="panel info-container">
+    <section className="panel panel-fill panel-row info-container">
       <IconTextField label={t('configuration.inforestaurant.nomrestaurant')} icon={<PersonIcon />} value={nomRestaurant} onChange={setNomRestaurant} />
       <IconTextField label={t('configuration.inforestaurant.idrestaurant')} icon={<TagIcon />} value={idRestaurant} onChange={setIdRestaurant} />
       <IconTextField
