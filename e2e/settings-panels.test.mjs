@@ -19,9 +19,11 @@ const bySelect = (label) => By.xpath(`//div[@role='combobox'][starts-with(@aria-
 const byOption = (text) => By.xpath(`//li[@role='option'][normalize-space()=${literal(text)}]`);
 const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label='Color']`);
 
+// Also draws the window: under Xvfb the web view runs no animation frame before its first drawing.
 async function screenshot(driver, name) {
+  const picture = await driver.takeScreenshot();
   const folder = process.env.E2E_SCREENSHOT_DIR;
-  if (folder) writeFileSync(join(folder, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
+  if (folder) writeFileSync(join(folder, name), Buffer.from(picture, 'base64'));
 }
 
 // Drags across the picker with one mouse move per frame, as a hand does, and answers the frame
@@ -59,9 +61,11 @@ const TIME_DRAG = `
 `;
 
 test('one value changed in every panel is saved, and nothing else', { timeout: 180000 }, async (t) => {
-  const seed = { ...readRepoSeed(), firstConnection: false };
+  const seed = readRepoSeed();
   const service = await startConfigService(t, { seed });
+  // The password created behind the page's back ends the first connection in the service's record.
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  assert.equal(service.storedRecord().firstConnection, false);
   const program = await startProgram(t);
   const { driver } = program;
   await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys('secret');
@@ -103,6 +107,7 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 1
   await see(driver, "Configuration sauvegardée ! Voulez-vous quitter l'application ?");
   assert.deepEqual(service.storedRecord(), {
     ...seed,
+    firstConnection: false,
     couleurPrincipale: '#ffffff',
     nomBorne: 'Borne 1 Nord',
     idRestaurant: 'RESTO-0001-B',
