@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
+import { Select } from 'selenium-webdriver/lib/select.js';
 import { byButton, byFieldLabelled, byInputLabelledBy, literal, press, see, shown } from './page-locators.mjs';
 import { startProgram, startConfigService, readRepoSeed } from './harness.mjs';
 
@@ -15,8 +16,7 @@ const titled = (title) => `@aria-labelledby=//h3[normalize-space()=${literal(tit
 const bySwitch = (title) => By.xpath(`//input[${titled(title)}]/ancestor::span[contains(@class,'MuiSwitch-root')]`);
 const byStepperButton = (title, sign) => By.xpath(`//div[@role='group'][${titled(title)}]//button[normalize-space()='${sign}']`);
 const byChoiceBox = (title, index) => By.xpath(`//div[@role='radiogroup'][${titled(title)}]/button[${index}]`);
-const bySelect = (label) => By.xpath(`//div[@role='combobox'][starts-with(@aria-labelledby, //label[normalize-space()=${literal(label)}]/@id)]`);
-const byOption = (text) => By.xpath(`//li[@role='option'][normalize-space()=${literal(text)}]`);
+const bySelect = (label) => By.xpath(`//select[@id=//label[normalize-space()=${literal(label)}]/@for]`);
 const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label='Color']`);
 
 // Also draws the window: under Xvfb the web view runs no animation frame before its first drawing.
@@ -90,8 +90,7 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 1
   await (await shown(driver, byStepperButton("Délai d'inactivité", '+'))).click();
   await (await shown(driver, byChoiceBox('Style des cartes', 1))).click();
   await (await shown(driver, bySwitch('Suggestions'))).click();
-  await (await shown(driver, bySelect('Police principale'))).click();
-  await (await shown(driver, byOption('Karantina'))).click();
+  await new Select(await shown(driver, bySelect('Police principale'))).selectByVisibleText('Karantina');
   await screenshot(driver, 'settings-main-edited.png');
 
   // Secondary and back: the screen follows the switch at once and keeps every change.

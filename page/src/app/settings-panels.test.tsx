@@ -33,7 +33,7 @@ async function openPage(record: Record<string, unknown>) {
 
 const { _id, ...savedKeys } = fullRecord();
 const switchNamed = (name: string) => screen.getByRole('switch', { name });
-const fontSelect = (name: string) => screen.getByRole('combobox', { name: new RegExp(`^${name}`) });
+const fontSelect = (name: string) => screen.getByRole('combobox', { name });
 const radios = (group: string) => within(screen.getByRole('radiogroup', { name: group })).getAllByRole('radio');
 const stepper = (title: string) => within(screen.getByRole('group', { name: title }));
 
@@ -49,8 +49,7 @@ describe('settings panels', () => {
     await user.click(stepper('Délai de la pop-up').getByRole('button', { name: '+' }));
     await user.click(radios('Format des cartes')[0]);
     await user.click(switchNamed('Rubalises'));
-    await user.click(fontSelect('Police secondaire'));
-    await user.click(screen.getByRole('option', { name: 'Karantina' }));
+    await user.selectOptions(fontSelect('Police secondaire'), 'Karantina');
     // Table service off: its name is hidden but kept and saved.
     await user.click(switchNamed('Service à table'));
     expect(screen.queryByLabelText('Nom du support')).not.toBeInTheDocument();
@@ -140,20 +139,21 @@ describe('settings panels', () => {
 
   it('fonts: an empty main font shows Arial and is saved empty; a key not offered shows no entry and is saved as it came', async () => {
     const { save } = await openPage(fullRecord({ policePrincipale: '', policeSecondaire: 'Rustico' }));
-    expect(fontSelect('Police principale')).toHaveTextContent('Arial');
-    expect(fontSelect('Police secondaire').textContent?.trim().replace('\u200b', '')).toBe('');
+    expect(fontSelect('Police principale')).toHaveDisplayValue('Arial');
+    expect(fontSelect('Police secondaire')).toHaveDisplayValue('');
     expect(await save()).toMatchObject({ policePrincipale: '', policeSecondaire: 'Rustico' });
   });
 
   it('fonts: the main select offers eight fonts, the secondary six, in the same order', async () => {
-    const { user } = await openPage(fullRecord());
-    await user.click(fontSelect('Police principale'));
-    expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual([
-      'Aria', 'Arial', 'Flame', 'Karantina', 'Roboto', 'Rustico', 'Sweet Sorrow', 'Times New Roman',
+    await openPage(fullRecord());
+    const entries = (name: string) => within(fontSelect(name)).getAllByRole('option').map((option) => [option.getAttribute('value'), option.textContent]);
+    expect(entries('Police principale')).toEqual([
+      ['Aria', 'Aria'], ['Arial', 'Arial'], ['Flame', 'Flame'], ['Karantina', 'Karantina'], ['Roboto', 'Roboto'], ['Rustico', 'Rustico'],
+      ['SweetSorrow', 'Sweet Sorrow'], ['Times New Roman', 'Times New Roman'],
     ]);
-    await user.keyboard('{Escape}');
-    await user.click(fontSelect('Police secondaire'));
-    expect(screen.getAllByRole('option').map((option) => option.textContent)).toEqual(['Aria', 'Arial', 'Flame', 'Karantina', 'Roboto', 'Times New Roman']);
+    expect(entries('Police secondaire')).toEqual([
+      ['Aria', 'Aria'], ['Arial', 'Arial'], ['Flame', 'Flame'], ['Karantina', 'Karantina'], ['Roboto', 'Roboto'], ['Times New Roman', 'Times New Roman'],
+    ]);
   });
 
   it('a record of wrong types, bad colours and unknown values draws every panel with its fallbacks', async () => {
@@ -184,8 +184,8 @@ describe('settings panels', () => {
     expect(stepper('Délai de la pop-up').getByText('15')).toBeInTheDocument();
     expect(radios('Format des cartes')[1]).toHaveClass('format-box-selected');
     expect(radios('Style des cartes')[1]).toHaveClass('format-box-selected');
-    expect(fontSelect('Police principale').textContent?.replace('\u200b', '').trim()).toBe('');
-    expect(fontSelect('Police secondaire')).toHaveTextContent('Arial');
+    expect(fontSelect('Police principale')).toHaveDisplayValue('');
+    expect(fontSelect('Police secondaire')).toHaveDisplayValue('Arial');
     // Untouched, the save sends what could be read and leaves the rest out.
     const body = await save();
     expect(body).toMatchObject({ policePrincipale: 'Comic Sans', couleurPrincipale: 'rouge', choixFormat: 'ROND' });

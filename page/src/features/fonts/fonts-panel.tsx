@@ -6,25 +6,31 @@ import FontDownloadIcon from '@mui/icons-material/FontDownload';
 import FormControl from '@mui/material/FormControl';
 import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
-import MenuItem from '@mui/material/MenuItem';
 import OutlinedInput from '@mui/material/OutlinedInput';
-import Select from '@mui/material/Select';
+import NativeSelect from '@mui/material/NativeSelect';
 import { useFonts } from '../../lib/state/fonts-context';
 import { MAIN_FONTS, SECONDARY_FONTS, shownFont, type FontChoice } from './font-choices';
 import './fonts-panel.css';
 
+// The system's own drop-down list inside an outlined field: the menu machinery of a drawn list
+// would weigh more than all the rest of the panels.
 function FontSelect({ label, stored, offered, onChoose }: { label: string; stored: unknown; offered: readonly FontChoice[]; onChoose: (key: string) => void }) {
   const id = useId();
+  const shown = shownFont(stored, offered);
   return (
     <FormControl className="font-select" variant="outlined">
-      <InputLabel id={`${id}-label`}>{label}</InputLabel>
-      <Select
-        labelId={`${id}-label`}
-        value={shownFont(stored, offered)}
+      {/* A list always shows a value (or a deliberate blank): its label stays above it. */}
+      <InputLabel htmlFor={id} shrink>
+        {label}
+      </InputLabel>
+      <NativeSelect
+        id={id}
+        value={shown}
         onChange={(event) => onChoose(event.target.value)}
         input={
           <OutlinedInput
             label={label}
+            notched
             startAdornment={
               <InputAdornment position="start">
                 <FontDownloadIcon />
@@ -33,13 +39,14 @@ function FontSelect({ label, stored, offered, onChoose }: { label: string; store
           />
         }
       >
+        {/* A stored key this list does not offer shows an empty field, not the first entry. */}
+        {shown === '' && <option value="" disabled hidden />}
         {offered.map((choice) => (
-          // Each entry is drawn in its own face, so the list shows what the kiosk will.
-          <MenuItem key={choice.key} value={choice.key} style={{ fontFamily: `'${choice.key}'` }}>
+          <option key={choice.key} value={choice.key}>
             {choice.shownAs}
-          </MenuItem>
+          </option>
         ))}
-      </Select>
+      </NativeSelect>
     </FormControl>
   );
 }
