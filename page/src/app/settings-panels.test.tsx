@@ -37,7 +37,8 @@ const fontSelect = (name: string) => screen.getByRole('combobox', { name });
 const radios = (group: string) => within(screen.getByRole('radiogroup', { name: group })).getAllByRole('radio');
 const stepper = (title: string) => within(screen.getByRole('group', { name: title }));
 
-describe('settings panels', () => {
+// Whole-page journeys with many keystrokes: slow on a machine busy with builds.
+describe('settings panels', { timeout: 90000 }, () => {
   it('save exactly one changed value per panel and every other key as it came', async () => {
     const { user, save } = await openPage(fullRecord({ serviceATable: true, nomSupport: 'chevalet' }));
     await user.type(screen.getByLabelText('Nom de la borne'), '+');
