@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import SpellcheckIcon from '@mui/icons-material/Spellcheck';
 import { ActionButton } from '../../components/action-button';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
 import { LegalInfoPanel } from '../../features/legal-info/legal-info-panel';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { useTextsEditor } from '../../lib/state/texts-editor-context';
@@ -13,7 +14,7 @@ export function PreviewColumn() {
   const { setOpenTraduction } = useTextsEditor();
   return (
     <div className="preview-container">
-      <PanelPlaceholder name="KioskMockup" className="placeholder-kiosk-mockup" />
+      <KioskMockup />
       <LegalInfoPanel />
       <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
       <div className="preview-button-container">

@@ -1,9 +1,9 @@
 // The settings panels of the main screen, one row each, sized for a 1080 × 1920 portrait window.
 
-import { PanelPlaceholder } from '../../components/panel-placeholder';
 import { CardFormatPanel } from '../../features/card-format/card-format-panel';
 import { ColoursPanel } from '../../features/colours/colours-panel';
 import { FontsPanel } from '../../features/fonts/fonts-panel';
+import { ImagesPanel } from '../../features/images/images-panel';
 import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-parameters-panel';
 import { OrderingPanels } from '../../features/ordering/ordering-panels';
 import { RestaurantInfoPanel } from '../../features/restaurant-info/restaurant-info-panel';
@@ -13,7 +13,7 @@ export function SettingsColumn() {
     <div className="configuration-container">
       <KioskParametersPanel />
       <RestaurantInfoPanel />
-      <PanelPlaceholder name="ImagesPanel" />
+      <ImagesPanel />
       <OrderingPanels />
       <ColoursPanel />
       <CardFormatPanel />
