@@ -10,6 +10,7 @@ import { TitledSwitch } from '../../components/titled-switch';
 import { useCardFormat } from '../../lib/state/card-format-context';
 import sampleDish from '../../assets/samples/sample-dish.jpg';
 import sampleProduct from '../../assets/samples/sample-product.png';
+import '../../components/panel-layout.css';
 import './card-format-panel.css';
 
 function ChoiceBox({ chosen, rounded, onChoose, className, children }: { chosen: boolean; rounded: boolean; onChoose: () => void; className: string; children?: ReactNode }) {

@@ -6,6 +6,7 @@ import { HexColorPicker } from 'react-colorful';
 import { SectionTitle } from '../../components/section-title';
 import { useColours } from '../../lib/state/colours-context';
 import { readColour } from './colour-value';
+import '../../components/panel-layout.css';
 import './colours-panel.css';
 
 // Memoised: a drag on one picker redraws that picker only, not its neighbour.

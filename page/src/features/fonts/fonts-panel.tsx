@@ -10,6 +10,7 @@ import OutlinedInput from '@mui/material/OutlinedInput';
 import NativeSelect from '@mui/material/NativeSelect';
 import { useFonts } from '../../lib/state/fonts-context';
 import { MAIN_FONTS, SECONDARY_FONTS, shownFont, type FontChoice } from './font-choices';
+import '../../components/panel-layout.css';
 import './fonts-panel.css';
 
 // The system's own drop-down list inside an outlined field: the menu machinery of a drawn list

@@ -6,6 +6,7 @@ import PhoneAndroidIcon from '@mui/icons-material/PhoneAndroid';
 import { IconTextField } from '../../components/icon-text-field';
 import { TitledSwitch } from '../../components/titled-switch';
 import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
+import '../../components/panel-layout.css';
 import './kiosk-parameters-panel.css';
 
 export function KioskParametersPanel() {

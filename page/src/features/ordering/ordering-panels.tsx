@@ -4,6 +4,7 @@ import { DelaysPanel } from './delays-panel';
 import { LoyaltyPanel } from './loyalty-panel';
 import { PaymentPanel } from './payment-panel';
 import { ServicesPanel } from './services-panel';
+import '../../components/panel-layout.css';
 import './ordering-panels.css';
 
 export function OrderingPanels() {

@@ -6,6 +6,7 @@ import PersonIcon from '@mui/icons-material/Person';
 import TagIcon from '@mui/icons-material/Tag';
 import { IconTextField } from '../../components/icon-text-field';
 import { useRestaurant } from '../../lib/state/restaurant-context';
+import '../../components/panel-layout.css';
 import './restaurant-info-panel.css';
 
 export function RestaurantInfoPanel() {
