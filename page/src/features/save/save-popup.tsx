@@ -4,12 +4,14 @@ import { useTranslation } from 'react-i18next';
 import { Popup, PopupButtons, PopupStatus, PopupWaiting } from '../../components/popup';
 import { quit } from '../../lib/quit';
 import { useAppState } from '../../lib/state/app-state-context';
+import { useSaveActions } from '../../lib/state/save-actions-context';
 
 export function SavePopup() {
   const { t } = useTranslation();
-  const { stateSave, error, setLoading } = useAppState();
+  const { stateSave, error } = useAppState();
+  const { closeSave } = useSaveActions();
   const back = (
-    <button type="button" className="popup-return" onClick={() => setLoading(false)}>
+    <button type="button" className="popup-return" onClick={closeSave}>
       {t('popup.retour')}
     </button>
   );
