@@ -1,6 +1,9 @@
 // The main kiosk's screen: settings on the left, preview and actions on the right.
 
 import Grid from '@mui/material/Grid';
+// The kiosk's fonts under their keys, for the fonts panel and the kiosk mock-up; fetched with
+// this screen, after the password.
+import '../../lib/fonts/page-fonts.css';
 import { PreviewColumn } from './preview-column';
 import { SettingsColumn } from './settings-column';
 

@@ -1,7 +1,7 @@
 // A secondary kiosk takes its programming from the main one: only its identity, the main kiosk's
 // address and the payment link are set here.
 
-import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-parameters-panel';
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
@@ -10,7 +10,7 @@ export function SecondaryKioskScreen() {
   return (
     <div className="app-borne-secondaire">
       <div className="app-parametres-borne">
-        <PanelPlaceholder name="KioskParametersPanel" className="placeholder-fill" />
+        <KioskParametersPanel />
       </div>
       <div className="app-webservice">
         <MainKioskAddressField />
