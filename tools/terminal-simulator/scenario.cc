@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "json_input/json_nesting.h"
+
 namespace kiosk::simulator {
 namespace {
 
@@ -93,6 +95,9 @@ std::vector<Step> parse_steps(const json& value, const std::string& where, bool 
 }  // namespace
 
 Scenario parse_scenario(const std::string& json_text) {
+  if (auto deep = kiosk::json_input::find_excess_nesting(json_text))
+    throw std::runtime_error("nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels" +
+                             (deep->key.empty() ? "" : " in " + deep->key));
   json root;
   try {
     root = json::parse(json_text);
