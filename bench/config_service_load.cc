@@ -3,6 +3,7 @@
 // alone doing the same mix (the baseline). Every answer is checked against the protocol and
 // every record read against the records saved.
 //   config_service_load [seconds]   (default 60; the baseline runs a sixth of it)
+#include <httplib.h>
 #include <unistd.h>
 
 #include <algorithm>

@@ -257,9 +257,10 @@ class GtkWebKitHost final : public WebHost {
                          "l'administration de la borne.</span>");
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), 40);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
     GtkWidget* quit = gtk_button_new_with_label("Quitter");
     gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
+    gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(quit))), "<span size='x-large'>Quitter</span>");
     gtk_widget_set_size_request(quit, 240, 72);
     g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer) { gtk_main_quit(); }), nullptr);
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);

@@ -634,7 +634,9 @@ TEST_F(ConfigServiceLoadTest, RecordIsACommittedOneAfterKillsUnderLoad) {
     std::atomic<bool> stop{false};
     std::thread load([&] { driver.run(stop); });
     // A random moment once saves are flowing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1500));
+    for (int waited = 0; driver.acknowledged_records().empty() && waited < 3000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
     service_->kill_hard();
     stop = true;
     load.join();
@@ -644,7 +646,7 @@ TEST_F(ConfigServiceLoadTest, RecordIsACommittedOneAfterKillsUnderLoad) {
     const auto acknowledged = driver.acknowledged_records();
     EXPECT_FALSE(acknowledged.empty());
     // Whole: exactly one of the records sent, and once a save was acknowledged, not the older one.
-    EXPECT_EQ(driver.sent_records().count(stored), 1u) << stored.substr(0, 300);
+    EXPECT_EQ(driver.sent_records().count(stored), 1u) << stored.substr(0, 600);
     if (!acknowledged.empty()) EXPECT_NE(stored, driver.stored_form(each.save_body));
   }
 }

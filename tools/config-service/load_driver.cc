@@ -66,38 +66,37 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
   for (long n = 0; !stop && Clock::now() < end; ++n) {
     const auto started = Clock::now();
     std::string method;
-    httplib::Result res;
     std::string stored;
-    switch (n % 10) {
-      case 0: {  // password check, one in four wrong
-        method = "POST";
-        const bool wrong = (n / 10) % 4 == 3;
-        res = cli.Post("/configuration/password/validation",
-                       Json{{"id", settings_.id}, {"password", wrong ? "mauvais" : settings_.password}}.dump(),
-                       "application/json");
-        break;
-      }
-      case 1: case 3: case 5: case 7: {
-        method = "PUT";
-        Json body = settings_.save_body;
-        const std::string tag = "client " + std::to_string(index) + " save " + std::to_string(n);
-        body["nomRestaurant"] = tag;
-        // Larger than a page, so a torn write would show.
-        body["adresseRestaurant"] = std::string(6000 + static_cast<std::size_t>(n % 977), static_cast<char>('a' + index));
-        body["delai"] = 60 + n;
-        stored = stored_form(body);
-        {
-          std::lock_guard lock(mutex_);
-          sent_.insert(stored);
+    // One request of the mix: a password check in ten (one in four of them wrong), four saves,
+    // five reads.
+    auto res = [&]() -> httplib::Result {
+      switch (n % 10) {
+        case 0: {
+          method = "POST";
+          const bool wrong = (n / 10) % 4 == 3;
+          return cli.Post("/configuration/password/validation",
+                          Json{{"id", settings_.id}, {"password", wrong ? "mauvais" : settings_.password}}.dump(),
+                          "application/json");
         }
-        res = cli.Put(put_path, body.dump(), "application/json");
-        break;
+        case 1: case 3: case 5: case 7: {
+          method = "PUT";
+          Json body = settings_.save_body;
+          body["nomRestaurant"] = "client " + std::to_string(index) + " save " + std::to_string(n);
+          // Larger than a page, so a torn write would show.
+          body["adresseRestaurant"] = std::string(6000 + static_cast<std::size_t>(n % 977), static_cast<char>('a' + index));
+          body["delai"] = 60 + n;
+          stored = stored_form(body);
+          {
+            std::lock_guard lock(mutex_);
+            sent_.insert(stored);
+          }
+          return cli.Put(put_path, body.dump(), "application/json");
+        }
+        default:
+          method = "GET";
+          return cli.Get("/configuration");
       }
-      default:
-        method = "GET";
-        res = cli.Get("/configuration");
-        break;
-    }
+    }();
     if (!res) {
       ++figures.failed_connections;
       note(figures, method + ": no answer (" + httplib::to_string(res.error()) + ")");
