@@ -101,7 +101,7 @@ Scenario parse_scenario(const std::string& json_text) {
   json root;
   try {
     root = json::parse(json_text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {  // a syntax error, or a number out of range (1e400)
     throw std::runtime_error(std::string("not JSON: ") + error.what());
   }
   if (!root.is_object()) invalid("scenario", "expected an object");
