@@ -34,10 +34,10 @@ double percentile(std::vector<double> values, double p) {
 bool print(const char* label, const LoadFigures& figures, double seconds) {
   long total = 0;
   for (const auto& [method, count] : figures.requests) total += count;
-  std::printf("%-10s %8ld requests  %7.0f /s  p50 %6.1f ms  p99 %7.1f ms  unexpected %ld  no answer %ld  foreign records %ld\n",
-              label, total, static_cast<double>(total) / seconds, percentile(figures.latencies_ms, 0.5),
-              percentile(figures.latencies_ms, 0.99), figures.unexpected, figures.failed_connections,
-              figures.foreign_records);
+  std::printf(
+      "%-10s %8ld requests  %7.0f /s  p50 %6.1f ms  p99 %7.1f ms  unexpected %ld  no answer %ld  foreign records %ld\n",
+      label, total, static_cast<double>(total) / seconds, percentile(figures.latencies_ms, 0.5),
+      percentile(figures.latencies_ms, 0.99), figures.unexpected, figures.failed_connections, figures.foreign_records);
   std::printf("           ");
   for (const auto& [status, count] : figures.statuses) std::printf(" %s: %ld", status.c_str(), count);
   std::printf("\n");

@@ -84,8 +84,8 @@ class RuntimeAssets {
   kiosk::host::AssetTable table() {
     table_.clear();
     for (const Entry& entry : entries_)
-      table_.push_back({entry.path, reinterpret_cast<const unsigned char*>(entry.packed.data()), entry.packed.size(),
-                        entry.size});
+      table_.push_back(
+          {entry.path, reinterpret_cast<const unsigned char*>(entry.packed.data()), entry.packed.size(), entry.size});
     return table_;
   }
 
@@ -224,7 +224,8 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
-  table.push_back({"bench_done", {{"results", ArgType::Text}},
+  table.push_back({"bench_done",
+                   {{"results", ArgType::Text}},
                    [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text(0)); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
@@ -261,7 +262,8 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   kiosk::images::ImageCommands images(folder.string() + "/", [] { return std::nullopt; });
   kiosk::host::CommandTable table = images.commands();
   int64_t host_made = 0;
-  table.push_back({"bench_rendered", {{"since_navigation", kiosk::host::ArgType::Text}},
+  table.push_back({"bench_rendered",
+                   {{"since_navigation", kiosk::host::ArgType::Text}},
                    [started, &host_made](const kiosk::host::Args& args) -> Outcome {
                      end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
                                std::to_string(now_ns()) + " " + args.text(0));
@@ -390,9 +392,7 @@ std::string fixed(double value, int decimals, const char* unit) {
   return text;
 }
 
-std::string ratio_text(double ours, double base) {
-  return base > 0 ? fixed(ours / base, 3, "x") : "-";
-}
+std::string ratio_text(double ours, double base) { return base > 0 ? fixed(ours / base, 3, "x") : "-"; }
 
 void print_table(const std::vector<Row>& rows) {
   Row head{"measure", "ours", "baseline", "ratio", "target", "met"};
@@ -405,7 +405,8 @@ void print_table(const std::vector<Row>& rows) {
   for (const Row& row : rows) widen(row);
   auto print = [&](const Row& row) {
     const std::string* cells[] = {&row.measure, &row.ours, &row.baseline, &row.ratio, &row.target, &row.met};
-    for (int i = 0; i < 6; ++i) std::printf("%-*s%s", static_cast<int>(width[i]), cells[i]->c_str(), i < 5 ? " | " : "\n");
+    for (int i = 0; i < 6; ++i)
+      std::printf("%-*s%s", static_cast<int>(width[i]), cells[i]->c_str(), i < 5 ? " | " : "\n");
   };
   print(head);
   size_t total = 3 * 5;
@@ -444,19 +445,20 @@ int run_parent(int cold_runs) {
     double ours = trip["ours"]["medianOfBlockMeans"], base = trip["fetch"]["medianOfBlockMeans"];
     rows.push_back({"(a) round trip, get_carrousel [] (median)", fixed(ours, 3, "ms"), fixed(base, 3, "ms"),
                     ratio_text(ours, base), "<= 1 ms", ours <= 1.0 ? "met" : "NOT met"});
-    notes.push_back("(a) median over blocks of 50 sequential calls of the block's mean; baseline: fetch('/tiny.txt') + "
-                    "text() from the private scheme, in blocks alternating with the command's; " +
-                    std::to_string(trip["ours"]["count"].get<int>()) + " calls each; page timer resolution " +
-                    fixed(results["timerResolution"].get<double>(), 3, "ms") + " (per-call medians: ours " +
-                    fixed(trip["ours"]["median"], 0, "ms") + ", fetch " + fixed(trip["fetch"]["median"], 0, "ms") + ")");
+    notes.push_back(
+        "(a) median over blocks of 50 sequential calls of the block's mean; baseline: fetch('/tiny.txt') + "
+        "text() from the private scheme, in blocks alternating with the command's; " +
+        std::to_string(trip["ours"]["count"].get<int>()) + " calls each; page timer resolution " +
+        fixed(results["timerResolution"].get<double>(), 3, "ms") + " (per-call medians: ours " +
+        fixed(trip["ours"]["median"], 0, "ms") + ", fetch " + fixed(trip["fetch"]["median"], 0, "ms") + ")");
   }
   if (results.is_object() && results.contains("large")) {
     for (const json& size : results["large"]) {
       double ours = size["ours"], floor = size["floorJson"];
       bool targeted = size["label"] == "40MB";
       char measure[128];
-      std::snprintf(measure, sizeof measure, "(b) get_carrousel %s (%.1f MB Base64) to _N", size["label"].get<std::string>().c_str(),
-                    size["base64Bytes"].get<double>() / 1e6);
+      std::snprintf(measure, sizeof measure, "(b) get_carrousel %s (%.1f MB Base64) to _N",
+                    size["label"].get<std::string>().c_str(), size["base64Bytes"].get<double>() / 1e6);
       rows.push_back({measure, fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor),
                       targeted ? "<= 2x floor" : "(info)", targeted ? (ours <= 2 * floor ? "met" : "NOT met") : ""});
     }
@@ -465,8 +467,9 @@ int run_parent(int cold_runs) {
       text_floors += " " + size["label"].get<std::string>() + " " + fixed(size["floorText"], 1, "ms") + ";";
       parses += " " + size["label"].get<std::string>() + " " + fixed(size["parseOnly"], 1, "ms") + ";";
     }
-    notes.push_back("(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
-                    "(brotli-packed like the page's files)");
+    notes.push_back(
+        "(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
+        "(brotli-packed like the page's files)");
     notes.push_back("    fetch + text() alone:" + text_floors + " JSON.parse of that text alone:" + parses);
     if (auto native = line_with(channel, "native 40MB "))
       notes.push_back("    the command itself (files read, Base64 written) takes " + *native +
@@ -478,7 +481,8 @@ int run_parent(int cold_runs) {
   std::fflush(stdout);
   ChildRun ours_run = run_child("peak-ours", root / "peak-ours", 300);
   ChildRun floor_run = run_child("peak-floor", root / "peak-floor", 300);
-  std::optional<std::string> ours_peak = line_with(ours_run, "peak ours "), floor_peak = line_with(floor_run, "peak floor ");
+  std::optional<std::string> ours_peak = line_with(ours_run, "peak ours "),
+                             floor_peak = line_with(floor_run, "peak floor ");
   if (!ours_peak || !floor_peak) {
     failed = true;
     std::fprintf(stderr, "peak memory runs failed:\n%s\n%s\n", ours_run.log.substr(0, 2000).c_str(),
@@ -487,7 +491,8 @@ int run_parent(int cold_runs) {
   auto mb = [](const json& kb) { return fixed(kb.get<double>() / 1024, 0, "MiB"); };
   if (ours_peak && floor_peak) {
     json ours = json::parse(*ours_peak), floor = json::parse(*floor_peak);
-    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]), ratio_text(ours["ui"], floor["ui"]), "(info)", ""});
+    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]),
+                    ratio_text(ours["ui"], floor["ui"]), "(info)", ""});
     std::string rest;
     auto at_rest = [&](const ChildRun& run, const char* way) {
       std::optional<std::string> line = line_with(run, std::string("peak rest-") + way + " ");
@@ -498,8 +503,10 @@ int run_parent(int cold_runs) {
     };
     at_rest(ours_run, "ours");
     at_rest(floor_run, "floor");
-    notes.push_back("(b) peak RSS (VmHWM): one delivery each way in fresh processes, peaks reset (clear_refs) just "
-                    "before it; the UI figures include the bench's own packed floor assets. Resident just before:" + rest);
+    notes.push_back(
+        "(b) peak RSS (VmHWM): one delivery each way in fresh processes, peaks reset (clear_refs) just "
+        "before it; the UI figures include the bench's own packed floor assets. Resident just before:" +
+        rest);
     // Process names as the kernel keeps them (15 characters).
     const std::pair<const char*, const char*> engine[] = {{"WebKitWebProces", "web process"},
                                                           {"WebKitNetworkPr", "network process"}};
@@ -521,8 +528,8 @@ int run_parent(int cold_runs) {
       std::optional<std::string> rendered = line_with(run, "rendered ");
       if (!rendered) {
         failed = true;
-        std::fprintf(stderr, "cold start (%s) did not render%s:\n%s\n", mode.c_str(), run.timed_out ? " (timed out)" : "",
-                     run.log.substr(0, 4000).c_str());
+        std::fprintf(stderr, "cold start (%s) did not render%s:\n%s\n", mode.c_str(),
+                     run.timed_out ? " (timed out)" : "", run.log.substr(0, 4000).c_str());
         break;
       }
       long long started = 0, host_made = 0, at = 0;
@@ -541,15 +548,16 @@ int run_parent(int cold_runs) {
     rows.push_back({"(c) cold start to first render (median of " + std::to_string(page_ms.size()) + ")",
                     fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.3x",
                     ours <= 1.3 * base ? "met" : "NOT met"});
-    notes.push_back("(c) from spawning the process until #root first has content (seen by a document-start script); "
-                    "baseline: the same window and web view showing an empty page from the same scheme; "
-                    "process start to main(): page " + fixed(median(page_exec_ms), 1, "ms") + ", empty " +
-                    fixed(median(empty_exec_ms), 1, "ms") + "; to the window and web view made: page " +
-                    fixed(median(page_made_ms), 0, "ms") + ", empty " + fixed(median(empty_made_ms), 0, "ms") +
-                    "; to the document's time origin: page " +
-                    fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
-                    "; the document's time origin to first render: page " +
-                    fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms"));
+    notes.push_back(
+        "(c) from spawning the process until #root first has content (seen by a document-start script); "
+        "baseline: the same window and web view showing an empty page from the same scheme; "
+        "process start to main(): page " +
+        fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +
+        "; to the window and web view made: page " + fixed(median(page_made_ms), 0, "ms") + ", empty " +
+        fixed(median(empty_made_ms), 0, "ms") + "; to the document's time origin: page " +
+        fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
+        "; the document's time origin to first render: page " + fixed(median(page_nav_ms), 0, "ms") + ", empty " +
+        fixed(median(empty_nav_ms), 0, "ms"));
   }
 
   std::printf("\n");

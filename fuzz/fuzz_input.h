@@ -4,9 +4,9 @@
 //   'R', three bytes of repeat count (little-endian), the head, a NUL, the fragment, a NUL,
 //   the tail.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <string>
 
 namespace kiosk::fuzzing {

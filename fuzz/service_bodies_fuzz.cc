@@ -20,8 +20,7 @@ void check_refusal(const Refusal& refused) {
     case 415:
       if (!refused.body.is_string() || refused.body.get_ref<const std::string&>().empty()) std::abort();
       return;
-    default:
-      std::abort();
+    default: std::abort();
   }
 }
 
@@ -46,7 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   auto password = password_request_body("application/json", body);
-  if (const auto* refused = std::get_if<Refusal>(&password)) check_refusal(*refused);
-  else if (std::get<PasswordRequest>(password).password.empty()) std::abort();
+  if (const auto* refused = std::get_if<Refusal>(&password))
+    check_refusal(*refused);
+  else if (std::get<PasswordRequest>(password).password.empty())
+    std::abort();
   return 0;
 }

@@ -45,10 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const fs::path pdf = fs::path(setup().paths.temp_folder) / "test.pdf";
   fs::remove(pdf);
   bool started = false;
-  const auto outcome = kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
-    started = true;
-    return kiosk::platform::StartResult{.process_id = 1, .error = {}};
-  });
+  const auto outcome =
+      kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
+        started = true;
+        return kiosk::platform::StartResult{.process_id = 1, .error = {}};
+      });
   if (!outcome.ok()) {
     // The clear failure: a text, and nothing printed.
     if (outcome.json().size() < 3 || started) std::abort();

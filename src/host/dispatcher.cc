@@ -61,17 +61,15 @@ std::optional<std::string> decode(const json& member, ArgType type, Args::Value&
   return std::nullopt;
 }
 
-std::string json_text(std::string_view text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
 Reply Dispatcher::dispatch(std::string_view message) const {
   if (auto deep = kiosk::json_input::find_excess_nesting(message)) {
     std::string where = deep->key.empty() ? "" : " in `" + deep->key + "`";
-    return Unreadable{"command call: nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) +
-                      " levels" + where};
+    return Unreadable{"command call: nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels" +
+                      where};
   }
   json call;
   try {
@@ -90,8 +88,7 @@ Reply Dispatcher::dispatch(std::string_view message) const {
   if (!failure_id) return Unreadable{"command call: missing or invalid `error`"};
 
   const std::string& name = cmd->get_ref<const std::string&>();
-  auto command = std::find_if(table_.begin(), table_.end(),
-                              [&](const Command& entry) { return entry.name == name; });
+  auto command = std::find_if(table_.begin(), table_.end(), [&](const Command& entry) { return entry.name == name; });
   if (command == table_.end()) return Answer{*failure_id, json_text("command " + name + " not found")};
 
   std::vector<Args::Value> values(command->args.size());

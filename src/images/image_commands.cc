@@ -22,8 +22,8 @@ void append_base64(std::string& out, const std::string& bytes) {
   size_t start = out.size();
   size_t size = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.resize(start + size);
-  sodium_bin2base64(out.data() + start, size, reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data() + start, size, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
   out.resize(out.size() - 1);  // the encoder's closing NUL
 }
 
@@ -96,9 +96,11 @@ std::vector<host::Command> ImageCommands::commands() const {
   using host::ArgType;
   return {
       {"get_logo", {{"logo", ArgType::Text}}, [this](const host::Args& a) { return get_logo(a.text(0)); }},
-      {"get_carrousel", {{"images", ArgType::TextList}},
+      {"get_carrousel",
+       {{"images", ArgType::TextList}},
        [this](const host::Args& a) { return get_carrousel(a.list(0)); }},
-      {"delete_carrousel", {{"image", ArgType::Text}},
+      {"delete_carrousel",
+       {{"image", ArgType::Text}},
        [this](const host::Args& a) { return delete_carrousel(a.text(0)); }},
       {"select_and_save_image", {}, [this](const host::Args&) { return select_and_save_image(); }},
   };

@@ -51,8 +51,7 @@ std::optional<ExcessNesting> find_excess_nesting(std::string_view text, int limi
       case ']':
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return std::nullopt;

@@ -6,7 +6,8 @@ namespace kiosk::json_input {
 namespace {
 
 std::string nested(int levels, const std::string& inner = "1") {
-  return std::string(static_cast<std::size_t>(levels), '[') + inner + std::string(static_cast<std::size_t>(levels), ']');
+  return std::string(static_cast<std::size_t>(levels), '[') + inner +
+         std::string(static_cast<std::size_t>(levels), ']');
 }
 
 TEST(JsonNesting, CountsBracketsOutsideStringsOnly) {

@@ -78,12 +78,16 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
                           Json{{"id", settings_.id}, {"password", wrong ? "mauvais" : settings_.password}}.dump(),
                           "application/json");
         }
-        case 1: case 3: case 5: case 7: {
+        case 1:
+        case 3:
+        case 5:
+        case 7: {
           method = "PUT";
           Json body = settings_.save_body;
           body["nomRestaurant"] = "client " + std::to_string(index) + " save " + std::to_string(n);
           // Larger than a page, so a torn write would show.
-          body["adresseRestaurant"] = std::string(6000 + static_cast<std::size_t>(n % 977), static_cast<char>('a' + index));
+          body["adresseRestaurant"] =
+              std::string(6000 + static_cast<std::size_t>(n % 977), static_cast<char>('a' + index));
           body["delai"] = 60 + n;
           stored = stored_form(body);
           {
@@ -92,9 +96,7 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
           }
           return cli.Put(put_path, body.dump(), "application/json");
         }
-        default:
-          method = "GET";
-          return cli.Get("/configuration");
+        default: method = "GET"; return cli.Get("/configuration");
       }
     }();
     if (!res) {

@@ -16,21 +16,21 @@ namespace kiosk::config_service::testing {
 
 struct LoadSettings {
   int port = 0;
-  std::string id;                   // the record's `_id`
+  std::string id;                    // the record's `_id`
   nlohmann::ordered_json save_body;  // a valid save body to vary (firstConnection false)
-  std::string password;             // the right password; one check in four uses a wrong one
+  std::string password;              // the right password; one check in four uses a wrong one
   int clients = 8;
   std::chrono::milliseconds duration{5000};
 };
 
 struct LoadFigures {
-  std::map<std::string, long> requests;    // "GET", "PUT", "POST" -> answered requests
-  std::map<std::string, long> statuses;    // "PUT 200", "POST 429"...
-  long unexpected = 0;                     // answers the protocol does not give to that request
-  long failed_connections = 0;             // no answer at all
-  long foreign_records = 0;                // GETs whose record is no saved one
-  std::vector<std::string> problems;       // the first few, for the report
-  std::vector<double> latencies_ms;        // every answered request
+  std::map<std::string, long> requests;  // "GET", "PUT", "POST" -> answered requests
+  std::map<std::string, long> statuses;  // "PUT 200", "POST 429"...
+  long unexpected = 0;                   // answers the protocol does not give to that request
+  long failed_connections = 0;           // no answer at all
+  long foreign_records = 0;              // GETs whose record is no saved one
+  std::vector<std::string> problems;     // the first few, for the report
+  std::vector<double> latencies_ms;      // every answered request
 };
 
 class LoadDriver {
