@@ -144,6 +144,9 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
   const program = {
     driver,
     sandbox,
+    display,
+    // The program's process id (the driver starts it through launch-program.sh).
+    pid: () => (existsSync(`${statusFile}.pid`) ? Number(readFileSync(`${statusFile}.pid`, 'utf8')) : 0),
     stderr: () => stderr,
     errorLines: () => stderr.split('\n').filter((line) => line.startsWith('[ERROR] ')),
     // Waits for the program to end; answers its exit status, or null after `ms`.

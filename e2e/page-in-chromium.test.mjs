@@ -106,3 +106,61 @@ test('the page loads, saves the whole record to the service and quits through th
   assert.deepEqual((await page.evaluate(() => window.__calls)).at(-1), { cmd: 'quit', args: {} });
   assert.deepEqual(problems, []);
 });
+
+test('hostile texts in the record are shown as text, never run, and saved back unchanged', { timeout: 180000 }, async (t) => {
+  const markup = '<img src=x onerror="window.__ran=1"><script>window.__ran=2</script><b>gras</b>&amp;';
+  const controls = 'a\u0001b\u0007c\u001bd\u007fe\tf';
+  const rightToLeft = '\u202eشاورما\u202c \u200fمطعم\u200e';
+  const repoSeed = readRepoSeed();
+  const seed = {
+    ...repoSeed,
+    nomRestaurant: markup,
+    adresseRestaurant: 'x'.repeat(1_000_000),
+    nomBorne: controls,
+    siret: rightToLeft,
+    naf: '{{constructor.constructor("window.__ran=3")()}}',
+    nomSupport: '${window.__ran=4}',
+    imageLogo: '"><img src=x onerror="window.__ran=5">.png',
+    imagesCarrousel: ['<svg onload="window.__ran=6">.png'],
+    traduction: { ...repoSeed.traduction, accueil: { titre: markup + rightToLeft } },
+  };
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const url = await servePage(t);
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  t.after(() => browser.close());
+  const page = await browser.newPage({ viewport: { width: 1080, height: 1920 } });
+  const dialogs = [];
+  page.on('dialog', (dialog) => dialogs.push(dialog.message()) && dialog.dismiss());
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+
+  const shown = await page.evaluate(() => ({
+    ran: window.__ran,
+    injected: document.querySelectorAll('img[src="x"], script:not([type=module]), svg[onload], b').length,
+    text: document.body.innerText,
+    values: [...document.querySelectorAll('input')].map((input) => input.value),
+  }));
+  assert.equal(shown.ran, undefined, 'no hostile text ran');
+  assert.equal(shown.injected, 0, 'no hostile text became markup');
+  assert.deepEqual(dialogs, []);
+  // Wherever a field shows one of them, it shows the very characters.
+  const hostile = [markup, seed.adresseRestaurant, controls, rightToLeft, seed.naf, seed.nomSupport];
+  for (const value of shown.values.filter((value) => hostile.some((text) => text.slice(0, 8) === value.slice(0, 8))))
+    assert.ok(hostile.includes(value), `a field shows ${JSON.stringify(value.slice(0, 60))} as it is`);
+
+  const sent = page.waitForRequest((request) => request.method() === 'PUT');
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
+  const body = (await sent).postDataJSON();
+  await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
+  const { _id, ...saved } = seed;
+  assert.deepEqual(body, { ...saved, firstConnection: false });
+  assert.deepEqual(await service.getRecord(), { _id, ...body });
+});

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "json_input/json_nesting.h"
+
 namespace kiosk::host {
 namespace {
 
@@ -64,6 +66,11 @@ std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', f
 }  // namespace
 
 std::variant<Call, Reply> Dispatcher::prepare(std::string_view message) const {
+  if (auto deep = kiosk::json_input::find_excess_nesting(message)) {
+    std::string where = deep->key.empty() ? "" : " in `" + deep->key + "`";
+    return Unreadable{"command call: nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels" +
+                      where};
+  }
   json call;
   try {
     call = json::parse(message);

@@ -117,6 +117,9 @@ TEST(Dispatcher, UnreadableMessagesGetNoAnswerAndHarmNothing) {
       "{\"cmd\":\"get_logo\",\"callback\":1,\"error\":2,\"logo\":\"\xff\xfe\"}",
       R"({"cmd":"get_logo","callback":1,"error":2,"logo":"\ud800"})",
       huge,
+      // Well-formed but deeper than any call: refused before any value is built.
+      R"({"cmd":"get_carrousel","callback":1,"error":2,"images":)" + std::string(100'000, '[') +
+          std::string(100'000, ']') + "}",
   };
   Fixture f;
   for (const std::string& message : cases) {
@@ -126,6 +129,8 @@ TEST(Dispatcher, UnreadableMessagesGetNoAnswerAndHarmNothing) {
     EXPECT_FALSE(std::get<Unreadable>(reply).error.empty());
   }
   EXPECT_TRUE(f.ran.empty());
+  EXPECT_EQ(std::get<Unreadable>(f.dispatcher.dispatch(cases[std::size(cases) - 1])).error,
+            "command call: nested deeper than 64 levels in `images`");
   // The next call is served as usual.
   Reply next = f.dispatcher.dispatch(call("get_logo", {{"logo", "a.png"}}));
   ASSERT_TRUE(std::holds_alternative<Answer>(next));

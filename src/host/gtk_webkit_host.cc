@@ -4,11 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <string>
 
 #include "host/command_queue.h"
 #include "host/web_host.h"
+#include "platform/error_log.h"
 #include "platform/owned.h"
 
 namespace kiosk::host {
@@ -24,6 +26,20 @@ using Ref = Owned<T, g_object_unref>;
 using Text = Owned<gchar, g_free>;
 using Failure = Owned<GError, g_error_free>;
 using UserScript = Owned<WebKitUserScript, webkit_user_script_unref>;
+
+// A web process that ends this often is not coming back: the window then says so and offers
+// to quit, rather than reloading for ever.
+constexpr int kCrashesBeforeGivingUp = 3;
+constexpr gint64 kCrashWindowMicroseconds = 60 * G_USEC_PER_SEC;
+
+const char* termination_reason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "plantage";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "mémoire dépassée";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "arrêt demandé";
+  }
+  return "raison inconnue";
+}
 
 bool is_own_page(const char* uri) {
   std::string_view text = uri ? uri : "";
@@ -110,6 +126,7 @@ class GtkWebKitHost final : public WebHost {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebKitHost::on_decide_policy), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWebKitHost::on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkWebKitHost::on_context_menu), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebKitHost::on_web_process_terminated), this);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     // Dropped files are neither opened nor passed to the page.
@@ -127,9 +144,10 @@ class GtkWebKitHost final : public WebHost {
     }
   }
 
+  static std::string start_page() { return std::string(kOrigin) + "/index.html"; }
+
   int run_impl() override {
-    std::string start = std::string(kOrigin) + "/index.html";
-    webkit_web_view_load_uri(view_, start.c_str());
+    webkit_web_view_load_uri(view_, start_page().c_str());
     gtk_widget_show_all(window_);
     if (options_.window.full_screen) gtk_window_fullscreen(GTK_WINDOW(window_));
     gtk_widget_grab_focus(GTK_WIDGET(view_));
@@ -210,6 +228,50 @@ class GtkWebKitHost final : public WebHost {
     webkit_script_message_reply_return_value(channel.reply.get(), result.get());
   }
 
+  // A full-screen kiosk has no other way out: a dead page is loaded again (back to the password
+  // prompt, unsaved edits lost as after a restart), and after repeated deaths the window says so.
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                        gpointer self_pointer) {
+    auto* self = static_cast<GtkWebKitHost*>(self_pointer);
+    const gint64 now = g_get_monotonic_time();
+    self->crashes_.push_back(now);
+    while (now - self->crashes_.front() > kCrashWindowMicroseconds) self->crashes_.pop_front();
+    const bool giving_up = static_cast<int>(self->crashes_.size()) >= kCrashesBeforeGivingUp;
+    platform::log_error(std::string("La page d'administration s'est arrêtée (") + termination_reason(reason) +
+                        (giving_up ? ") trop souvent : elle n'est plus rechargée" : ") : elle est rechargée"));
+    if (giving_up)
+      self->show_stopped_message();
+    else
+      webkit_web_view_load_uri(self->view_, start_page().c_str());
+  }
+
+  // Replaces the web view with a plain message and a way to quit.
+  void show_stopped_message() {
+    g_object_ref(view_);  // kept for the automation session, which may still name it
+    gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 32);
+    gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+    gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_markup(GTK_LABEL(label),
+                         "<span size='xx-large' weight='bold'>La page d'administration s'est arrêtée "
+                         "plusieurs fois.</span>\n\n<span size='x-large'>Quittez puis relancez "
+                         "l'administration de la borne.</span>");
+    gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    GtkWidget* quit = gtk_button_new_with_label("Quitter");
+    gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
+    gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(quit))), "<span size='x-large'>Quitter</span>");
+    gtk_widget_set_size_request(quit, 240, 72);
+    g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer) { gtk_main_quit(); }), nullptr);
+    gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), quit, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(window_), box);
+    gtk_widget_show_all(box);
+    gtk_widget_grab_focus(quit);
+  }
+
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer) {
     switch (type) {
@@ -252,6 +314,7 @@ class GtkWebKitHost final : public WebHost {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   CommandQueue queue_;
+  std::deque<gint64> crashes_;  // when the web process last ended, within the crash window
 };
 
 }  // namespace

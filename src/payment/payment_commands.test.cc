@@ -39,7 +39,7 @@ TEST_F(PaymentCommandsTest, TestTpeRunsTheLibraryFromTheResourcesFolder) {
   std::vector<json> records = calls();
   ASSERT_GE(records.size(), 3u);
   EXPECT_EQ(records[1]["call"], "InitNepLib");
-  EXPECT_EQ(records[1]["args"], json({"127.0.0.1"}));
+  EXPECT_EQ(records[1]["args"], json::array({"127.0.0.1"}));
   bool request_seen = false;
   for (const json& record : records) {
     if (record["call"] != "SendNepMessage" || record["handle"] != "m1") continue;

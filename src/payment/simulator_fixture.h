@@ -66,7 +66,7 @@ class SimulatorFixture : public ::testing::Test {
   host::Outcome run(const TerminalTestInput& input) {
     return run_terminal_test(payment_library_path(paths_), input, [this](std::chrono::milliseconds pause) {
       std::ofstream(call_log_, std::ios::app)
-          << nlohmann::json{{"call", "pause"}, {"args", {pause.count()}}}.dump() << "\n";
+          << nlohmann::json{{"call", "pause"}, {"args", nlohmann::json::array({pause.count()})}}.dump() << "\n";
     });
   }
 

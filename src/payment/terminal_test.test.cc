@@ -246,11 +246,11 @@ void check_lifecycle(const std::vector<json>& calls, const TerminalTestInput& in
     if (name == "load" || name == "unload") {
       EXPECT_TRUE(i == 0 || i == calls.size() - 1);
     } else if (name == "pause") {
-      EXPECT_EQ(call["args"], json({500}));
+      EXPECT_EQ(call["args"], json::array({500}));
     } else if (name == "InitNepLib") {
       EXPECT_FALSE(init_at) << "opened twice";
       init_at = i;
-      EXPECT_EQ(call["args"], json({input.ip_tpe}));
+      EXPECT_EQ(call["args"], json::array({input.ip_tpe}));
       connected = call["result"] > 0;
     } else if (name == "CloseNepLib") {
       EXPECT_TRUE(connected && !close_at) << "closed without an open connection";
@@ -302,7 +302,7 @@ Exchange check_exchange(const std::vector<json>& calls, const TerminalTestInput&
       EXPECT_GT(receives, 0) << "no pause before the first wait";
     } else if (name == "ReceiveNepMessage") {
       EXPECT_EQ(call["handle"], "m2");
-      EXPECT_EQ(call["args"], json({2000}));
+      EXPECT_EQ(call["args"], json::array({2000}));
       EXPECT_EQ(pauses_since_receive, receives == 0 ? 0 : 1);
       ++receives;
       pauses_since_receive = 0;

@@ -25,7 +25,15 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
   return CAIRO_STATUS_SUCCESS;
 }
 
-// Text as pango takes it: valid UTF-8 without NUL (each bad byte or NUL becomes U+FFFD).
+// A ticket shows no more of one text than this; a longer one ends with "…". Far more than a
+// roll ticket can usefully hold, and it bounds the time a hostile text can take to lay out.
+constexpr std::size_t kMaxShownCharacters = 10'000;
+// Pango breaks a long run without break opportunities in quadratic time: such runs get an
+// invisible break opportunity (U+200B) this often.
+constexpr std::size_t kMaxUnbrokenRun = 24;
+
+// Text as pango takes it: valid UTF-8 without NUL (each bad byte or NUL becomes U+FFFD), cut to
+// the shown length, long unbroken runs made breakable.
 std::string displayable(const std::string& text) {
   std::string without_nul;
   without_nul.reserve(text.size());
@@ -36,7 +44,20 @@ std::string displayable(const std::string& text) {
       without_nul += c;
   }
   Owned<gchar, g_free> valid{g_utf8_make_valid(without_nul.data(), static_cast<gssize>(without_nul.size()))};
-  return valid.get();
+  std::string result;
+  std::size_t shown = 0;
+  std::size_t run = 0;
+  for (const gchar* p = valid.get(); *p != '\0' && shown < kMaxShownCharacters; p = g_utf8_next_char(p), ++shown) {
+    const gunichar c = g_utf8_get_char(p);
+    run = g_unichar_isspace(c) ? 0 : run + 1;
+    if (run > kMaxUnbrokenRun) {
+      result += "\xE2\x80\x8B";
+      run = 1;
+    }
+    result.append(p, static_cast<std::size_t>(g_utf8_next_char(p) - p));
+    if (shown + 1 == kMaxShownCharacters && *g_utf8_next_char(p) != '\0') result += "\xE2\x80\xA6";
+  }
+  return result;
 }
 
 PangoAlignment pango_alignment(Align align) {

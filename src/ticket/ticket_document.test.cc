@@ -60,6 +60,25 @@ TEST_F(TicketDocumentTest, IsOnePageOfTheRollWidthWithItsContentAtTheTop) {
   EXPECT_LT(lines.back().box.y_max, 300.0) << "the rest of the page stays blank";
 }
 
+TEST_F(TicketDocumentTest, HostileTextsStillMakeOnePage) {
+  // One unbroken word of 20,000 letters took pango minutes to break; a 1 MB address is cut to
+  // what a ticket shows, ending with "…".
+  auto shown = [this](const std::vector<std::string>& data) {
+    fs::path file = print(data);
+    EXPECT_EQ(pdf_info(file).pages, 1);
+    std::string text;
+    for (const std::string& line : pdf_lines(file)) text += line;
+    // The invisible break opportunities may come out with the text.
+    for (std::size_t at; (at = text.find("\u200b")) != std::string::npos;) text.erase(at, 3);
+    return text;
+  };
+  EXPECT_NE(shown({std::string(20'000, 'W'), "adresse", "14/12/2025", "09:26:00"}).find(std::string(300, 'W')),
+            std::string::npos);
+  const std::string address = shown({"Nom", std::string(1'000'000, 'a'), "14/12/2025", "09:26:00"});
+  EXPECT_NE(address.find(std::string(10'000, 'a') + "…"), std::string::npos);
+  EXPECT_EQ(address.find(std::string(10'001, 'a')), std::string::npos);
+}
+
 TEST_F(TicketDocumentTest, EmbedsOnlySubsetsOfLiberationSans) {
   std::vector<PdfFont> fonts = pdf_fonts(print(kUsualData));
   std::vector<std::string> names;

@@ -12,11 +12,21 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "http_service.h"
+#include "load_driver.h"
 #include "record_rules.h"
 #include "service_process.h"
 
@@ -24,6 +34,8 @@ namespace kiosk::config_service {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using testing::LoadDriver;
+using testing::LoadSettings;
 using testing::ServiceProcess;
 
 std::string read_bytes(const std::filesystem::path& file) {
@@ -484,6 +496,205 @@ TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
   EXPECT_EQ(pragma("PRAGMA integrity_check"), "ok");
   EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
   sqlite3_close(db);
+}
+
+TEST_F(ConfigServiceTest, DeepNestingIsRefusedNamingTheKey) {
+  // About 150 KB: well under the size cap, deep enough to exhaust a stack if built recursively.
+  const std::string deep = std::string(75'000, '[') + std::string(75'000, ']');
+  Json body = save_body();
+  std::string text = body.dump();
+  const std::string key = "\"imagesCarrousel\":";
+  const auto at = text.find(key) + key.size();
+  text.replace(at, text.find(']', at) + 1 - at, deep);
+  auto res = client().Put(("/configuration/" + id_).c_str(), text, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 406);
+  EXPECT_EQ(Json::parse(res->body), "imagesCarrousel est imbriqué sur trop de niveaux (64 au plus)");
+
+  for (const char* path : {"/configuration/password", "/configuration/password/validation"}) {
+    SCOPED_TRACE(path);
+    res = client().Post(path, "{\"id\":\"" + id_ + "\",\"password\":" + deep + "}", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 406);
+    EXPECT_EQ(Json::parse(res->body), "password est imbriqué sur trop de niveaux (64 au plus)");
+  }
+  // A deep text that is no object is refused as such.
+  res = client().Put(("/configuration/" + id_).c_str(), deep, "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 406);
+  EXPECT_EQ(get_record(), seed_);
+}
+
+// A raw loopback connection, for clients that misbehave on purpose.
+int connect_raw(int port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// True once the service has closed the connection (bounded wait).
+bool closed_by_service(int fd, std::chrono::seconds within) {
+  const auto end = std::chrono::steady_clock::now() + within;
+  char buffer[4096];
+  while (std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 200) > 0) {
+      const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(ConfigServiceTest, SlowAndHalfOpenClientsNeverBlockTheOthers) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+  const std::string head = "GET /configuration HTTP/1.1\r\n" + host + "X-Slow: ";
+  // Twelve clients sending their headers one byte every 300 ms, and four that send a save's
+  // headers and a part of its body, then nothing.
+  std::vector<int> slow;
+  for (int i = 0; i < 12; ++i) slow.push_back(connect_raw(port()));
+  std::vector<int> half_open;
+  for (int i = 0; i < 4; ++i) {
+    const int fd = connect_raw(port());
+    const std::string start = "PUT /configuration/" + id_ + " HTTP/1.1\r\n" + host +
+                              "Content-Type: application/json\r\nContent-Length: 5000\r\n\r\n{\"nomBorne\":";
+    ASSERT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
+    half_open.push_back(fd);
+  }
+  std::atomic<bool> done{false};
+  std::thread trickle([&] {
+    for (std::size_t i = 0; !done; ++i) {
+      for (int fd : slow) send(fd, &head[i % head.size()], 1, MSG_NOSIGNAL);
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    }
+  });
+
+  // Meanwhile every other client is answered, one after another, with no long wait.
+  for (int i = 0; i < 20; ++i) {
+    httplib::Client cli("127.0.0.1", port());
+    cli.set_connection_timeout(3, 0);
+    cli.set_read_timeout(3, 0);
+    auto res = cli.Get("/configuration");
+    ASSERT_TRUE(res) << "request " << i << ": " << httplib::to_string(res.error());
+    EXPECT_EQ(res->status, 200);
+  }
+  // The stalled ones are cut off: a request must arrive whole within its time limit.
+  for (int fd : half_open) EXPECT_TRUE(closed_by_service(fd, std::chrono::seconds(30)));
+  for (int fd : slow) EXPECT_TRUE(closed_by_service(fd, std::chrono::seconds(30)));
+  done = true;
+  trickle.join();
+  for (int fd : slow) close(fd);
+  for (int fd : half_open) close(fd);
+  EXPECT_EQ(get_record(), seed_);
+}
+
+class ConfigServiceLoadTest : public ConfigServiceTest {
+ protected:
+  // The state of a kiosk in use: a password, so saves carry firstConnection false.
+  LoadSettings load_settings() {
+    EXPECT_EQ(post_password("/configuration/password", "Cassoulet")->status, 201);
+    Json body = save_body();
+    body["firstConnection"] = false;
+    EXPECT_EQ(put(body)->status, 200);
+    return LoadSettings{.port = port(), .id = id_, .save_body = body, .password = "Cassoulet"};
+  }
+};
+
+TEST_F(ConfigServiceLoadTest, MixedLoadGetsOnlyProtocolAnswersAndWholeRecords) {
+  LoadSettings settings = load_settings();
+  settings.duration = std::chrono::seconds(6);
+  LoadDriver driver(settings);
+  std::atomic<bool> stop{false};
+  const auto figures = driver.run(stop);
+  std::string problems;
+  for (const auto& problem : figures.problems) problems += problem + "\n";
+  EXPECT_EQ(figures.unexpected, 0) << problems;
+  EXPECT_EQ(figures.failed_connections, 0) << problems;
+  EXPECT_EQ(figures.foreign_records, 0) << problems;
+  EXPECT_GT(figures.requests.at("GET"), 0);
+  EXPECT_GT(figures.requests.at("PUT"), 0);
+  EXPECT_GT(figures.requests.at("POST"), 0);
+  // The last save acknowledged is not necessarily the last committed, but one of them is there.
+  EXPECT_EQ(driver.sent_records().count(get_record().dump()), 1u);
+}
+
+TEST_F(ConfigServiceLoadTest, RecordIsACommittedOneAfterKillsUnderLoad) {
+  const LoadSettings settings = load_settings();
+  std::mt19937 random(20261217);
+  for (int round = 0; round < 5; ++round) {
+    SCOPED_TRACE(round);
+    LoadSettings each = settings;
+    each.port = port();
+    each.duration = std::chrono::seconds(30);
+    LoadDriver driver(each);
+    std::atomic<bool> stop{false};
+    std::thread load([&] { driver.run(stop); });
+    // A random moment once saves are flowing.
+    for (int waited = 0; driver.acknowledged_records().empty() && waited < 3000; ++waited)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(random() % 1500));
+    service_->kill_hard();
+    stop = true;
+    load.join();
+
+    start();
+    const std::string stored = get_record().dump();
+    const auto acknowledged = driver.acknowledged_records();
+    EXPECT_FALSE(acknowledged.empty());
+    // Whole: exactly one of the records sent, and once a save was acknowledged, not the older one.
+    EXPECT_EQ(driver.sent_records().count(stored), 1u) << stored.substr(0, 600);
+    if (!acknowledged.empty()) EXPECT_NE(stored, driver.stored_form(each.save_body));
+  }
+}
+
+TEST_F(ConfigServiceTest, FullDiskDuringASaveKeepsTheOldRecord) {
+  // A first save, then a restart whose files may grow only a little: the next large save finds
+  // the disk full. (A file-size limit stands in for the full disk; its signal is ignored, so
+  // writes fail as they do on a full disk.)
+  Json body = save_body();
+  body["nomBorne"] = "Avant le disque plein";
+  ASSERT_EQ(put(body)->status, 200);
+  ASSERT_EQ(service_->stop(), 0);
+  const auto database = data_dir() / "config-service.sqlite3";
+  const auto size = std::filesystem::file_size(database);
+
+  rlimit before{};
+  getrlimit(RLIMIT_FSIZE, &before);
+  rlimit limited = before;
+  limited.rlim_cur = size + 48 * 1024;
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limited);
+  std::string failure;
+  service_ = ServiceProcess::start({"--port", "0", "--data", data_dir().string()}, log_file(), &failure);
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, old_handler);
+  ASSERT_TRUE(service_) << failure;
+
+  Json large = body;
+  large["nomBorne"] = "Trop grand pour le disque";
+  large["traduction"]["accueil"]["titre"] = std::string(400'000, 'x');
+  auto res = put(large);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 500);
+  EXPECT_EQ(Json::parse(res->body),
+            "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; "
+            "la configuration précédente est conservée");
+  EXPECT_EQ(get_record()["nomBorne"], "Avant le disque plein");
+
+  // Still serving: a save that fits goes through, and survives a restart.
+  body["nomBorne"] = "Après le disque plein";
+  res = put(body);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  start();
+  EXPECT_EQ(get_record()["nomBorne"], "Après le disque plein");
 }
 
 TEST_F(ConfigServiceTest, ReseedForgetsRecordAndPassword) {

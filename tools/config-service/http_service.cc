@@ -13,6 +13,7 @@
 
 #include "passwords.h"
 #include "record_rules.h"
+#include "request_bodies.h"
 #include "store.h"
 
 namespace kiosk::config_service {
@@ -97,21 +98,26 @@ class Service {
 
   void put_configuration(const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return;
-    auto body = json_body(req, res);
-    if (!body) return;
+    auto body = json_object_body(req.get_header_value("Content-Type"), req.body);
+    if (const auto* refused = std::get_if<Refusal>(&body)) return reply(res, refused->status, refused->body);
     const std::string id = req.matches[1];
     if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
 
-    const auto verdict = check_record(*body, id);
-    if (const auto* missing = std::get_if<MissingKeys>(&verdict))
-      return reply(res, 400, Json{{"message", missing->messages}});
-    if (const auto* invalid = std::get_if<InvalidValue>(&verdict)) return reply_text(res, 406, invalid->message);
-
-    Json record{{"_id", id}};
-    for (auto& [key, value] : body->items())
-      if (key != "_id") record[key] = std::move(value);
+    auto checked = record_to_save(std::move(std::get<Json>(body)), id);
+    if (const auto* refused = std::get_if<Refusal>(&checked)) return reply(res, refused->status, refused->body);
+    const Json& record = std::get<Json>(checked);
     const bool first_connection = record["firstConnection"].get<bool>();
-    switch (store_.replace_record({id, record.dump()}, first_connection)) {
+    Store::SaveResult saved;
+    try {
+      saved = store_.replace_record({id, record.dump()}, first_connection);
+    } catch (const StoreError& error) {
+      // A full disk or a failing file: the transaction is rolled back, the old record stays.
+      std::cerr << "kiosk-config-service: " << error.what() << std::endl;
+      return reply_text(res, 500,
+                        "La configuration n'a pas pu être enregistrée (écriture impossible sur le "
+                        "disque) ; la configuration précédente est conservée");
+    }
+    switch (saved) {
       case Store::SaveResult::kSaved: return reply(res, 200, record);
       case Store::SaveResult::kUnknownId: return reply_text(res, 404, "Configuration inconnue : " + id);
       case Store::SaveResult::kFirstConnectionMismatch:
@@ -173,66 +179,21 @@ class Service {
     reply_text(res, 409, "Le mot de passe d'administration existe déjà");
   }
 
-  // The body as a JSON object; otherwise answers 415 (not JSON) or 406 (not an object).
-  static std::optional<Json> json_body(const httplib::Request& req, httplib::Response& res) {
-    const std::string type = req.get_header_value("Content-Type");
-    const std::string media = lower(type.substr(0, type.find(';')));
-    const auto first = media.find_first_not_of(" \t");
-    const auto last = media.find_last_not_of(" \t");
-    if (first == std::string::npos || media.substr(first, last - first + 1) != "application/json") {
-      reply_text(res, 415, "Le corps de la requête doit être du JSON (Content-Type: application/json)");
-      return std::nullopt;
-    }
-    Json body = Json::parse(req.body, nullptr, false);
-    if (body.is_discarded()) {
-      reply_text(res, 415, "Le corps de la requête n'est pas du JSON valide");
-      return std::nullopt;
-    }
-    if (!body.is_object()) {
-      reply_text(res, 406, "Le corps de la requête doit être un objet JSON");
-      return std::nullopt;
-    }
-    return body;
-  }
-
-  struct PasswordRequest {
-    std::string id;
-    std::string password;
-  };
-
   // The shared start of both password requests: admitted, well formed, naming the record.
   // Records are never removed while serving, so the check needs no lock.
   std::optional<PasswordRequest> admitted_password_request(const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return std::nullopt;
-    auto request = password_request(req, res);
-    if (request && !store_.has_record(request->id)) {
-      reply_text(res, 404, "Configuration inconnue : " + request->id);
+    auto request = password_request_body(req.get_header_value("Content-Type"), req.body);
+    if (const auto* refused = std::get_if<Refusal>(&request)) {
+      reply(res, refused->status, refused->body);
       return std::nullopt;
     }
-    return request;
-  }
-
-  static std::optional<PasswordRequest> password_request(const httplib::Request& req, httplib::Response& res) {
-    const auto body = json_body(req, res);
-    if (!body) return std::nullopt;
-    std::vector<std::string> missing;
-    for (const char* key : {"id", "password"})
-      if (!body->contains(key)) missing.push_back(std::string(key) + " est obligatoire");
-    if (!missing.empty()) {
-      reply(res, 400, Json{{"message", missing}});
+    auto& accepted = std::get<PasswordRequest>(request);
+    if (!store_.has_record(accepted.id)) {
+      reply_text(res, 404, "Configuration inconnue : " + accepted.id);
       return std::nullopt;
     }
-    const Json& id = body->at("id");
-    const Json& password = body->at("password");
-    if (!id.is_string()) {
-      reply_text(res, 406, "id doit être un texte");
-      return std::nullopt;
-    }
-    if (!password.is_string() || password.get_ref<const std::string&>().empty()) {
-      reply_text(res, 406, "password doit être un texte non vide");
-      return std::nullopt;
-    }
-    return PasswordRequest{id.get<std::string>(), password.get<std::string>()};
+    return std::move(accepted);
   }
 
   Store& store_;

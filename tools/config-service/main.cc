@@ -9,10 +9,13 @@
 #include <chrono>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <thread>
 
 #include "command_line.h"
+#include "guarded_server.h"
 #include "http_service.h"
+#include "json_input/json_nesting.h"
 #include "passwords.h"
 #include "record_rules.h"
 #include "store.h"
@@ -28,9 +31,12 @@ int fail(const std::string& message) {
 
 // The seed must be a record the service itself would accept, with no password behind it.
 std::variant<cs::StoredRecord, std::string> read_seed(const std::filesystem::path& file) {
-  std::ifstream in(file);
+  std::ifstream in(file, std::ios::binary);
   if (!in) return "cannot read the seed " + file.string();
-  const auto seed = nlohmann::ordered_json::parse(in, nullptr, false);
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (kiosk::json_input::find_excess_nesting(text))
+    return file.string() + " nests deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels";
+  const auto seed = nlohmann::ordered_json::parse(text, nullptr, false);
   if (seed.is_discarded() || !seed.is_object()) return file.string() + " is not a JSON object";
   if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
     return file.string() + " lacks a text _id";
@@ -90,7 +96,7 @@ int main(int argc, char** argv) {
       store.reset(std::get<cs::StoredRecord>(seed));
     }
 
-    httplib::Server server;
+    cs::GuardedServer server;
     server.set_socket_options(plain_socket_options);
     int port = options.port;
     if (port == 0) {

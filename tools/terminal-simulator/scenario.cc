@@ -5,6 +5,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "json_input/json_nesting.h"
+
 namespace kiosk::simulator {
 namespace {
 
@@ -93,10 +95,13 @@ std::vector<Step> parse_steps(const json& value, const std::string& where, bool 
 }  // namespace
 
 Scenario parse_scenario(const std::string& json_text) {
+  if (auto deep = kiosk::json_input::find_excess_nesting(json_text))
+    throw std::runtime_error("nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels" +
+                             (deep->key.empty() ? "" : " in " + deep->key));
   json root;
   try {
     root = json::parse(json_text);
-  } catch (const json::parse_error& error) {
+  } catch (const json::exception& error) {  // a syntax error, or a number out of range (1e400)
     throw std::runtime_error(std::string("not JSON: ") + error.what());
   }
   if (!root.is_object()) invalid("scenario", "expected an object");

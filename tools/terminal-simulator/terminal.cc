@@ -116,7 +116,7 @@ bool Terminal::require_connection(Record& record) {
 
 std::int32_t Terminal::init(const char* address) {
   Record record("InitNepLib");
-  record.line["args"] = {text_or_null(address)};
+  record.line["args"] = json::array({text_or_null(address)});
   std::int32_t result;
   if (initialised_) {
     record.violation("InitNepLib called twice");
@@ -181,7 +181,7 @@ std::int32_t Terminal::send(void* handle) {
 
 std::int32_t Terminal::receive(void* handle, std::int32_t wait_limit) {
   Record record("ReceiveNepMessage");
-  record.line["args"] = {wait_limit};
+  record.line["args"] = json::array({wait_limit});
   std::int32_t result = -1;
   if (Message* message = find(handle, record); message && require_connection(record)) {
     const Step& step = receives_used_ < settings_.scenario->receives.size()
@@ -199,7 +199,7 @@ std::int32_t Terminal::receive(void* handle, std::int32_t wait_limit) {
 
 std::int32_t Terminal::set_field(void* handle, const char* name, const char* value) {
   Record record("SetNepField");
-  record.line["args"] = {text_or_null(name), text_or_null(value)};
+  record.line["args"] = json::array({text_or_null(name), text_or_null(value)});
   std::int32_t result = -1;
   if (Message* message = find(handle, record); message && require_connection(record)) {
     if (!name || !value) {
@@ -215,7 +215,7 @@ std::int32_t Terminal::set_field(void* handle, const char* name, const char* val
 
 const char* Terminal::get_field(void* handle, const char* name) {
   Record record("GetNepField");
-  record.line["args"] = {text_or_null(name)};
+  record.line["args"] = json::array({text_or_null(name)});
   const char* answer = nullptr;
   if (Message* message = find(handle, record); message && require_connection(record)) {
     if (!name) {

@@ -1,0 +1,32 @@
+// The HTTP server with the limits that keep slow or stalled clients from holding the service:
+// every request must arrive whole, and every answer leave, within a time limit, and each
+// connection gets its own worker up to a cap far above what the page opens.
+#pragma once
+#include <httplib.h>
+
+#include <chrono>
+#include <cstddef>
+
+namespace kiosk::config_service {
+
+struct ConnectionLimits {
+  // From the start of the wait for a request to its last byte (headers and body), and from the
+  // first byte of an answer to its last. A byte-by-byte sender is cut off after this.
+  std::chrono::milliseconds request_time{10'000};
+  // How long an open connection may sit idle before its next request.
+  std::chrono::milliseconds idle_time{5'000};
+  // Connections served at once; further ones wait for a free worker.
+  std::size_t workers = 64;
+};
+
+class GuardedServer : public httplib::Server {
+ public:
+  explicit GuardedServer(ConnectionLimits limits = {});
+
+ private:
+  bool process_and_close_socket(socket_t sock) override;
+
+  ConnectionLimits limits_;
+};
+
+}  // namespace kiosk::config_service
