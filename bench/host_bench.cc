@@ -36,6 +36,7 @@
 #include "host/web_host.h"
 #include "images/image_commands.h"
 #include "platform/error_log.h"
+#include "platform/files.h"
 
 namespace kiosk::host {
 extern const AssetTable kPageAssets;
@@ -158,6 +159,38 @@ struct Size {
   int images;
 };
 
+// The command itself, natively, against the memory floor: the same files read whole and their
+// bytes copied into one buffer of the answer's size. Alternating runs; medians.
+void time_native(const kiosk::images::ImageCommands& images, const fs::path& folder,
+                 const std::vector<std::string>& names) {
+  constexpr int kRuns = 21;
+  std::vector<double> ours, floor;
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  for (int i = 0; i < kRuns; ++i) {
+    auto start = Clock::now();
+    Outcome answer = images.get_carrousel(names);
+    ours.push_back(ms_since(start));
+    size_t answer_size = answer.json().size();
+    answer = Outcome::null();
+
+    start = Clock::now();
+    std::string copy(answer_size, '\0');
+    size_t at = 0;
+    for (const std::string& name : names) {
+      kiosk::platform::ReadResult read = kiosk::platform::read_whole_file((folder / name).string());
+      std::memcpy(copy.data() + at, read.bytes.data(), std::min(read.bytes.size(), answer_size - at));
+      at += std::min(read.bytes.size(), answer_size - at);
+    }
+    floor.push_back(ms_since(start));
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(floor.begin(), floor.end());
+  std::printf("native %.1f %.1f %d\n", ours[kRuns / 2], floor[kRuns / 2], kRuns);
+  std::fflush(stdout);
+}
+
 // `peak_only` ("ours" or "floor"): only the peak memory of one delivery of the largest answer.
 int run_channel_child(const fs::path& dir, const std::string& peak_only) {
   const Size sizes[] = {{"1MB", 1u << 20, 1}, {"10MB", 10u << 20, 4}, {"40MB", 40u << 20, 8}};
@@ -185,10 +218,8 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
     }
     // The floor asset holds exactly the command's answer text.
     std::vector<std::string> list = names.get<std::vector<std::string>>();
-    auto start = Clock::now();
     Outcome answer = images.get_carrousel(list);
-    std::printf("native %s %.1f\n", size.label.c_str(),
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (peak_only.empty() && &size == &sizes[std::size(sizes) - 1]) time_native(images, folder, list);
     assets.add("/floor/" + size.label + ".json", answer.json());
     setup["sizes"].push_back({{"label", size.label}, {"names", names}, {"lengths", lengths}});
   }
@@ -468,11 +499,18 @@ int run_parent(int cold_runs) {
     notes.push_back("(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
                     "(brotli-packed like the page's files)");
     notes.push_back("    fetch + text() alone:" + text_floors + " JSON.parse of that text alone:" + parses);
-    if (auto native = line_with(channel, "native 40MB "))
-      notes.push_back("    the command itself (files read, Base64 written) takes " + *native +
-                      " ms of ours at 40MB, timed natively once");
     if (auto expand = line_with(channel, "expand "))
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
+  }
+  if (auto native = line_with(channel, "native ")) {
+    double ours = 0, floor = 0;
+    int runs = 0;
+    std::sscanf(native->c_str(), "%lf %lf %d", &ours, &floor, &runs);
+    rows.push_back({"(d) get_carrousel 40MB, the command natively (median of " + std::to_string(runs) + ")",
+                    fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor), "<= 60 ms",
+                    ours <= 60 ? "met" : "NOT met"});
+    notes.push_back("(d) files read and the answer's JSON written, in this process; baseline: the same files read "
+                    "whole and copied into one buffer of the answer's size (memory speed)");
   }
   std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
   std::fflush(stdout);
@@ -487,7 +525,9 @@ int run_parent(int cold_runs) {
   auto mb = [](const json& kb) { return fixed(kb.get<double>() / 1024, 0, "MiB"); };
   if (ours_peak && floor_peak) {
     json ours = json::parse(*ours_peak), floor = json::parse(*floor_peak);
-    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]), ratio_text(ours["ui"], floor["ui"]), "(info)", ""});
+    double ui = ours["ui"].get<double>(), ui_floor = floor["ui"].get<double>();
+    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]), ratio_text(ui, ui_floor),
+                    "<= 1.2x floor", ui <= 1.2 * ui_floor ? "met" : "NOT met"});
     std::string rest;
     auto at_rest = [&](const ChildRun& run, const char* way) {
       std::optional<std::string> line = line_with(run, std::string("peak rest-") + way + " ");
@@ -539,8 +579,8 @@ int run_parent(int cold_runs) {
   if (!page_ms.empty() && !empty_ms.empty()) {
     double ours = median(page_ms), base = median(empty_ms);
     rows.push_back({"(c) cold start to first render (median of " + std::to_string(page_ms.size()) + ")",
-                    fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.3x",
-                    ours <= 1.3 * base ? "met" : "NOT met"});
+                    fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.1x",
+                    ours <= 1.1 * base ? "met" : "NOT met"});
     notes.push_back("(c) from spawning the process until #root first has content (seen by a document-start script); "
                     "baseline: the same window and web view showing an empty page from the same scheme; "
                     "process start to main(): page " + fixed(median(page_exec_ms), 1, "ms") + ", empty " +

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 #include "host/web_host.h"
 
@@ -15,6 +16,10 @@ namespace {
 constexpr char kScheme[] = "kiosk";
 constexpr char kOrigin[] = "kiosk://localhost";
 constexpr char kHandler[] = "kioskadmin";
+
+// Answers above this size are fetched by the page (see entry_point.cc): the engine streams our
+// buffer without a copy, where a reply string costs several copies of it in this process.
+constexpr size_t kFetchedAnswerSize = 64 * 1024;
 
 bool is_own_page(const char* uri) {
   std::string_view text = uri ? uri : "";
@@ -100,6 +105,11 @@ class GtkWebKitHost final : public WebHost {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebKitHost::on_decide_policy), this);
     g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWebKitHost::on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkWebKitHost::on_context_menu), this);
+    // A page that goes away never fetches the large answers it was given.
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer p) {
+                       if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWebKitHost*>(p)->answers_.clear();
+                     }),
+                     this);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     // Dropped files are neither opened nor passed to the page.
@@ -131,38 +141,73 @@ class GtkWebKitHost final : public WebHost {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_pointer) {
     auto* self = static_cast<GtkWebKitHost*>(self_pointer);
     if (!is_own_page(webkit_uri_scheme_request_get_uri(request))) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not served");
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
+      fail_request(request, G_IO_ERROR_NOT_FOUND, "not served");
+      return;
+    }
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (path.substr(0, kAnswerPath.size()) == kAnswerPath) {
+      self->serve_answer(request, std::string(path.substr(kAnswerPath.size())));
       return;
     }
     ServedAsset served;
     try {
-      served = serve_asset(self->options_.assets, webkit_uri_scheme_request_get_path(request));
+      served = serve_asset(self->options_.assets, path);
     } catch (const std::exception& failure) {
-      GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, failure.what());
-      webkit_uri_scheme_request_finish_error(request, error);
-      g_error_free(error);
+      fail_request(request, G_IO_ERROR_FAILED, failure.what());
       return;
     }
-    auto* body = new std::string(std::move(served.bytes));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+    self->respond(request, std::move(served.bytes), served.content_type);
+  }
+
+  static void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* text) {
+    GError* error = g_error_new_literal(G_IO_ERROR, code, text);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+  }
+
+  // Hands `body` itself to the engine, which frees it once it has streamed it to the page.
+  void respond(WebKitURISchemeRequest* request, std::string body, std::string_view content_type) {
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
-    std::string type(served.content_type);
+    std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
-    if (!self->options_.content_policy.empty())
-      soup_message_headers_append(headers, "Content-Security-Policy", self->options_.content_policy.c_str());
+    if (!options_.content_policy.empty())
+      soup_message_headers_append(headers, "Content-Security-Policy", options_.content_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(bytes);
+  }
+
+  // Each large answer is served once, to the page that was given its token.
+  void serve_answer(WebKitURISchemeRequest* request, const std::string& token) {
+    auto found = answers_.find(token);
+    if (found == answers_.end()) {
+      fail_request(request, G_IO_ERROR_NOT_FOUND, "no such answer");
+      return;
+    }
+    std::string body = std::move(found->second);
+    answers_.erase(found);
+    respond(request, std::move(body), "application/json");
+  }
+
+  // The reply to a script message: the answer inline, or a token to fetch it by.
+  std::string reply_for(Answer& answer) {
+    std::string id = std::to_string(answer.function_id);
+    if (answer.json.size() <= kFetchedAnswerSize) return id + ':' + answer.json;
+    gchar* uuid = g_uuid_string_random();
+    std::string token = uuid;
+    g_free(uuid);
+    answers_[token] = std::move(answer.json);
+    return id + '@' + token;
   }
 
   // Calls are queued and run one at a time in arrival order, also while a command runs a
@@ -191,16 +236,13 @@ class GtkWebKitHost final : public WebHost {
       std::string answer;
       Reply outcome = options_.dispatcher->dispatch(call.text);
       if (auto* delivered = std::get_if<Answer>(&outcome)) {
-        // Prefixed in place: a second buffer of tens of MB costs more than the move.
-        answer = std::move(delivered->json);
-        answer.insert(0, std::to_string(delivered->function_id) + ':');
+        answer = reply_for(*delivered);
       } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
         // Run by the host itself, so a message posted around the entry point is reported too.
         std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
         webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
       }
       JSCValue* result = jsc_value_new_string(js, answer.c_str());
-      std::string().swap(answer);  // the engine holds its own copy; keeps a large answer's peak lower
       webkit_script_message_reply_return_value(call.reply, result);
       g_object_unref(result);
       webkit_script_message_reply_unref(call.reply);
@@ -256,6 +298,7 @@ class GtkWebKitHost final : public WebHost {
   WebKitWebView* view_ = nullptr;
   std::deque<Pending> pending_;
   bool busy_ = false;
+  std::unordered_map<std::string, std::string> answers_;  // large answers by token, until fetched
 };
 
 }  // namespace
