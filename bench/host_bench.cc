@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <brotli/encode.h>
@@ -37,6 +38,7 @@
 #include "images/image_commands.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 
 namespace kiosk::host {
 extern const AssetTable kPageAssets;
@@ -159,6 +161,13 @@ struct Size {
   int images;
 };
 
+// CPU time of this thread: what a command costs apart from waiting for a busy machine's cores.
+double thread_cpu_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
 // The command itself, natively, against the memory floor: the same files read whole and their
 // bytes copied into one buffer of the answer's size. Alternating runs; medians.
 void time_native(const kiosk::images::ImageCommands& images, const fs::path& folder,
@@ -168,15 +177,21 @@ void time_native(const kiosk::images::ImageCommands& images, const fs::path& fol
   auto ms_since = [](Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   };
+  std::vector<double> ours_cpu;
   for (int i = 0; i < kRuns; ++i) {
     auto start = Clock::now();
+    double cpu_start = thread_cpu_ms();
     Outcome answer = images.get_carrousel(names);
     ours.push_back(ms_since(start));
+    ours_cpu.push_back(thread_cpu_ms() - cpu_start);
     size_t answer_size = answer.json().size();
     answer = Outcome::null();
 
     start = Clock::now();
-    std::string copy(answer_size, '\0');
+    std::string copy;
+    copy.reserve(answer_size);
+    kiosk::platform::advise_large_buffer(copy.data(), copy.capacity());
+    copy.resize(answer_size);
     size_t at = 0;
     for (const std::string& name : names) {
       kiosk::platform::ReadResult read = kiosk::platform::read_whole_file((folder / name).string());
@@ -187,7 +202,8 @@ void time_native(const kiosk::images::ImageCommands& images, const fs::path& fol
   }
   std::sort(ours.begin(), ours.end());
   std::sort(floor.begin(), floor.end());
-  std::printf("native %.1f %.1f %d\n", ours[kRuns / 2], floor[kRuns / 2], kRuns);
+  std::sort(ours_cpu.begin(), ours_cpu.end());
+  std::printf("native %.1f %.1f %d %.1f\n", ours[kRuns / 2], floor[kRuns / 2], kRuns, ours_cpu[kRuns / 2]);
   std::fflush(stdout);
 }
 
@@ -277,7 +293,9 @@ constexpr char kFirstRenderScript[] = R"JS((() => {
     if (!root || !root.firstChild) return;
     done = true;
     observer.disconnect();
-    const sinceNavigation = String(performance.now());
+    // The page's clock: now, the time origin (wall clock), when the document had arrived.
+    const navigation = performance.getEntriesByType('navigation')[0];
+    const sinceNavigation = [performance.now(), performance.timeOrigin, navigation ? navigation.responseEnd : 0].join(' ');
     window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: sinceNavigation });
   };
   const observer = new MutationObserver(report);
@@ -318,6 +336,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
 
 struct ChildRun {
   int64_t spawned_ns = 0;
+  double spawned_wall_ms = 0;  // the same moment on the wall clock, to meet the page's time origin
   std::vector<std::string> lines;
   bool timed_out = false;
   int status = -1;
@@ -365,6 +384,8 @@ ChildRun run_child(const std::string& mode, const fs::path& dir, int timeout_sec
   char* argv[] = {self.data(), child_flag.data(), const_cast<char*>(mode.c_str()), nullptr};
   pid_t pid;
   run.spawned_ns = now_ns();
+  run.spawned_wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
@@ -503,14 +524,15 @@ int run_parent(int cold_runs) {
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
   }
   if (auto native = line_with(channel, "native ")) {
-    double ours = 0, floor = 0;
+    double ours = 0, floor = 0, cpu = 0;
     int runs = 0;
-    std::sscanf(native->c_str(), "%lf %lf %d", &ours, &floor, &runs);
+    std::sscanf(native->c_str(), "%lf %lf %d %lf", &ours, &floor, &runs, &cpu);
     rows.push_back({"(d) get_carrousel 40MB, the command natively (median of " + std::to_string(runs) + ")",
                     fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor), "<= 60 ms",
                     ours <= 60 ? "met" : "NOT met"});
     notes.push_back("(d) files read and the answer's JSON written, in this process; baseline: the same files read "
-                    "whole and copied into one buffer of the answer's size (memory speed)");
+                    "whole and copied into one buffer of the answer's size (memory speed); the command's CPU time "
+                    "(median): " + fixed(cpu, 1, "ms"));
   }
   std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
   std::fflush(stdout);
@@ -553,7 +575,7 @@ int run_parent(int cold_runs) {
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
   std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms,
-      empty_origin_ms, page_made_ms, empty_made_ms;
+      empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms, page_document_ms, empty_document_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -566,11 +588,15 @@ int run_parent(int cold_runs) {
         break;
       }
       long long started = 0, host_made = 0, at = 0;
-      double since_navigation = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf", &started, &host_made, &at, &since_navigation);
+      double since_navigation = 0, time_origin = 0, document_end = 0;
+      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf", &started, &host_made, &at, &since_navigation,
+                  &time_origin, &document_end);
       if (i < 0) continue;
+      double origin = time_origin - run.spawned_wall_ms;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
-      (real_page ? page_origin_ms : empty_origin_ms).push_back((at - run.spawned_ns) / 1e6 - since_navigation);
+      (real_page ? page_origin_ms : empty_origin_ms).push_back(origin);
+      (real_page ? page_report_ms : empty_report_ms).push_back((at - run.spawned_ns) / 1e6 - origin - since_navigation);
+      (real_page ? page_document_ms : empty_document_ms).push_back(document_end);
       (real_page ? page_ms : empty_ms).push_back((at - run.spawned_ns) / 1e6);
       (real_page ? page_exec_ms : empty_exec_ms).push_back((started - run.spawned_ns) / 1e6);
       (real_page ? page_made_ms : empty_made_ms).push_back((host_made - run.spawned_ns) / 1e6);
@@ -588,8 +614,12 @@ int run_parent(int cold_runs) {
                     fixed(median(page_made_ms), 0, "ms") + ", empty " + fixed(median(empty_made_ms), 0, "ms") +
                     "; to the document's time origin: page " +
                     fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
-                    "; the document's time origin to first render: page " +
-                    fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms"));
+                    " (the page's wall clock); the document's time origin to first render: page " +
+                    fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
+                    ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
+                    fixed(median(empty_document_ms), 0, "ms") +
+                    "; the host receives the report after: page " + fixed(median(page_report_ms), 0, "ms") + ", empty " +
+                    fixed(median(empty_report_ms), 0, "ms"));
   }
 
   std::printf("\n");

@@ -29,7 +29,18 @@ function CurrentScreen() {
 
 export function AppRoot() {
   useEffect(() => {
-    for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
+    // Once the first frame is out: fetching and compiling the later screens' files must not
+    // hold back the first screen's paint, nor the host that serves those files.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => {
+        for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
+      });
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
   }, []);
   return (
     <div className="app-container">

@@ -1,7 +1,8 @@
 // The one generic status popup: the terminal test's outcome and the empty-texts warning.
 
 import { useTranslation } from 'react-i18next';
-import { Popup, PopupButtons, PopupStatus, PopupWaiting } from './popup';
+import { Popup, PopupButtons, PopupWaiting } from './popup';
+import { PopupStatus } from './popup-status';
 
 export type TestState = 'EN_COURS' | 'REUSSI' | 'ECHEC' | 'AVERTISSEMENT';
 

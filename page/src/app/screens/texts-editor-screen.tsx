@@ -1,5 +1,7 @@
 // Stands in for the kiosk texts editor until it is built; the return button closes it.
 
+// The translation library comes with the screens behind the password (the first screen needs none).
+import '../../lib/i18n';
 import { useTranslation } from 'react-i18next';
 import KeyboardArrowDownIcon from '@mui/icons-material/KeyboardArrowDown';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
