@@ -87,8 +87,8 @@ class RuntimeAssets {
   kiosk::host::AssetTable table() {
     table_.clear();
     for (const Entry& entry : entries_)
-      table_.push_back({entry.path, reinterpret_cast<const unsigned char*>(entry.packed.data()), entry.packed.size(),
-                        entry.size});
+      table_.push_back(
+          {entry.path, reinterpret_cast<const unsigned char*>(entry.packed.data()), entry.packed.size(), entry.size});
     return table_;
   }
 
@@ -271,7 +271,8 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
-  table.push_back({"bench_done", {{"results", ArgType::Text}},
+  table.push_back({"bench_done",
+                   {{"results", ArgType::Text}},
                    [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text(0)); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
@@ -310,7 +311,8 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   kiosk::images::ImageCommands images(folder.string() + "/", [] { return std::nullopt; });
   kiosk::host::CommandTable table = images.commands();
   int64_t host_made = 0;
-  table.push_back({"bench_rendered", {{"since_navigation", kiosk::host::ArgType::Text}},
+  table.push_back({"bench_rendered",
+                   {{"since_navigation", kiosk::host::ArgType::Text}},
                    [started, &host_made](const kiosk::host::Args& args) -> Outcome {
                      end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
                                std::to_string(now_ns()) + " " + args.text(0));
@@ -442,9 +444,7 @@ std::string fixed(double value, int decimals, const char* unit) {
   return text;
 }
 
-std::string ratio_text(double ours, double base) {
-  return base > 0 ? fixed(ours / base, 3, "x") : "-";
-}
+std::string ratio_text(double ours, double base) { return base > 0 ? fixed(ours / base, 3, "x") : "-"; }
 
 void print_table(const std::vector<Row>& rows) {
   Row head{"measure", "ours", "baseline", "ratio", "target", "met"};
@@ -457,7 +457,8 @@ void print_table(const std::vector<Row>& rows) {
   for (const Row& row : rows) widen(row);
   auto print = [&](const Row& row) {
     const std::string* cells[] = {&row.measure, &row.ours, &row.baseline, &row.ratio, &row.target, &row.met};
-    for (int i = 0; i < 6; ++i) std::printf("%-*s%s", static_cast<int>(width[i]), cells[i]->c_str(), i < 5 ? " | " : "\n");
+    for (int i = 0; i < 6; ++i)
+      std::printf("%-*s%s", static_cast<int>(width[i]), cells[i]->c_str(), i < 5 ? " | " : "\n");
   };
   print(head);
   size_t total = 3 * 5;
@@ -496,19 +497,20 @@ int run_parent(int cold_runs) {
     double ours = trip["ours"]["medianOfBlockMeans"], base = trip["fetch"]["medianOfBlockMeans"];
     rows.push_back({"(a) round trip, get_carrousel [] (median)", fixed(ours, 3, "ms"), fixed(base, 3, "ms"),
                     ratio_text(ours, base), "<= 1 ms", ours <= 1.0 ? "met" : "NOT met"});
-    notes.push_back("(a) median over blocks of 50 sequential calls of the block's mean; baseline: fetch('/tiny.txt') + "
-                    "text() from the private scheme, in blocks alternating with the command's; " +
-                    std::to_string(trip["ours"]["count"].get<int>()) + " calls each; page timer resolution " +
-                    fixed(results["timerResolution"].get<double>(), 3, "ms") + " (per-call medians: ours " +
-                    fixed(trip["ours"]["median"], 0, "ms") + ", fetch " + fixed(trip["fetch"]["median"], 0, "ms") + ")");
+    notes.push_back(
+        "(a) median over blocks of 50 sequential calls of the block's mean; baseline: fetch('/tiny.txt') + "
+        "text() from the private scheme, in blocks alternating with the command's; " +
+        std::to_string(trip["ours"]["count"].get<int>()) + " calls each; page timer resolution " +
+        fixed(results["timerResolution"].get<double>(), 3, "ms") + " (per-call medians: ours " +
+        fixed(trip["ours"]["median"], 0, "ms") + ", fetch " + fixed(trip["fetch"]["median"], 0, "ms") + ")");
   }
   if (results.is_object() && results.contains("large")) {
     for (const json& size : results["large"]) {
       double ours = size["ours"], floor = size["floorJson"];
       bool targeted = size["label"] == "40MB";
       char measure[128];
-      std::snprintf(measure, sizeof measure, "(b) get_carrousel %s (%.1f MB Base64) to _N", size["label"].get<std::string>().c_str(),
-                    size["base64Bytes"].get<double>() / 1e6);
+      std::snprintf(measure, sizeof measure, "(b) get_carrousel %s (%.1f MB Base64) to _N",
+                    size["label"].get<std::string>().c_str(), size["base64Bytes"].get<double>() / 1e6);
       rows.push_back({measure, fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor),
                       targeted ? "<= 2x floor" : "(info)", targeted ? (ours <= 2 * floor ? "met" : "NOT met") : ""});
     }
@@ -517,8 +519,9 @@ int run_parent(int cold_runs) {
       text_floors += " " + size["label"].get<std::string>() + " " + fixed(size["floorText"], 1, "ms") + ";";
       parses += " " + size["label"].get<std::string>() + " " + fixed(size["parseOnly"], 1, "ms") + ";";
     }
-    notes.push_back("(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
-                    "(brotli-packed like the page's files)");
+    notes.push_back(
+        "(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
+        "(brotli-packed like the page's files)");
     notes.push_back("    fetch + text() alone:" + text_floors + " JSON.parse of that text alone:" + parses);
     if (auto expand = line_with(channel, "expand "))
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
@@ -530,15 +533,18 @@ int run_parent(int cold_runs) {
     rows.push_back({"(d) get_carrousel 40MB, the command natively (median of " + std::to_string(runs) + ")",
                     fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor), "<= 60 ms",
                     ours <= 60 ? "met" : "NOT met"});
-    notes.push_back("(d) files read and the answer's JSON written, in this process; baseline: the same files read "
-                    "whole and copied into one buffer of the answer's size (memory speed); the command's CPU time "
-                    "(median): " + fixed(cpu, 1, "ms"));
+    notes.push_back(
+        "(d) files read and the answer's JSON written, in this process; baseline: the same files read "
+        "whole and copied into one buffer of the answer's size (memory speed); the command's CPU time "
+        "(median): " +
+        fixed(cpu, 1, "ms"));
   }
   std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
   std::fflush(stdout);
   ChildRun ours_run = run_child("peak-ours", root / "peak-ours", 300);
   ChildRun floor_run = run_child("peak-floor", root / "peak-floor", 300);
-  std::optional<std::string> ours_peak = line_with(ours_run, "peak ours "), floor_peak = line_with(floor_run, "peak floor ");
+  std::optional<std::string> ours_peak = line_with(ours_run, "peak ours "),
+                             floor_peak = line_with(floor_run, "peak floor ");
   if (!ours_peak || !floor_peak) {
     failed = true;
     std::fprintf(stderr, "peak memory runs failed:\n%s\n%s\n", ours_run.log.substr(0, 2000).c_str(),
@@ -560,8 +566,10 @@ int run_parent(int cold_runs) {
     };
     at_rest(ours_run, "ours");
     at_rest(floor_run, "floor");
-    notes.push_back("(b) peak RSS (VmHWM): one delivery each way in fresh processes, peaks reset (clear_refs) just "
-                    "before it; the UI figures include the bench's own packed floor assets. Resident just before:" + rest);
+    notes.push_back(
+        "(b) peak RSS (VmHWM): one delivery each way in fresh processes, peaks reset (clear_refs) just "
+        "before it; the UI figures include the bench's own packed floor assets. Resident just before:" +
+        rest);
     // Process names as the kernel keeps them (15 characters).
     const std::pair<const char*, const char*> engine[] = {{"WebKitWebProces", "web process"},
                                                           {"WebKitNetworkPr", "network process"}};
@@ -575,7 +583,8 @@ int run_parent(int cold_runs) {
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
   std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms,
-      empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms, page_document_ms, empty_document_ms;
+      empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms, page_document_ms,
+      empty_document_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -583,8 +592,8 @@ int run_parent(int cold_runs) {
       std::optional<std::string> rendered = line_with(run, "rendered ");
       if (!rendered) {
         failed = true;
-        std::fprintf(stderr, "cold start (%s) did not render%s:\n%s\n", mode.c_str(), run.timed_out ? " (timed out)" : "",
-                     run.log.substr(0, 4000).c_str());
+        std::fprintf(stderr, "cold start (%s) did not render%s:\n%s\n", mode.c_str(),
+                     run.timed_out ? " (timed out)" : "", run.log.substr(0, 4000).c_str());
         break;
       }
       long long started = 0, host_made = 0, at = 0;
@@ -607,19 +616,19 @@ int run_parent(int cold_runs) {
     rows.push_back({"(c) cold start to first render (median of " + std::to_string(page_ms.size()) + ")",
                     fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.1x",
                     ours <= 1.1 * base ? "met" : "NOT met"});
-    notes.push_back("(c) from spawning the process until #root first has content (seen by a document-start script); "
-                    "baseline: the same window and web view showing an empty page from the same scheme; "
-                    "process start to main(): page " + fixed(median(page_exec_ms), 1, "ms") + ", empty " +
-                    fixed(median(empty_exec_ms), 1, "ms") + "; to the window and web view made: page " +
-                    fixed(median(page_made_ms), 0, "ms") + ", empty " + fixed(median(empty_made_ms), 0, "ms") +
-                    "; to the document's time origin: page " +
-                    fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
-                    " (the page's wall clock); the document's time origin to first render: page " +
-                    fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
-                    ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
-                    fixed(median(empty_document_ms), 0, "ms") +
-                    "; the host receives the report after: page " + fixed(median(page_report_ms), 0, "ms") + ", empty " +
-                    fixed(median(empty_report_ms), 0, "ms"));
+    notes.push_back(
+        "(c) from spawning the process until #root first has content (seen by a document-start script); "
+        "baseline: the same window and web view showing an empty page from the same scheme; "
+        "process start to main(): page " +
+        fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +
+        "; to the window and web view made: page " + fixed(median(page_made_ms), 0, "ms") + ", empty " +
+        fixed(median(empty_made_ms), 0, "ms") + "; to the document's time origin: page " +
+        fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
+        " (the page's wall clock); the document's time origin to first render: page " +
+        fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
+        ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
+        fixed(median(empty_document_ms), 0, "ms") + "; the host receives the report after: page " +
+        fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms"));
   }
 
   std::printf("\n");

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
   kiosk::platform::Paths paths = kiosk::platform::default_paths();
   paths.temp_folder = folder.string();
   kiosk::platform::set_log_sink([](std::string_view) {});
-  const std::vector<std::string> data = {"Le Petit Bistrot", "12 rue de la Paix, 75002 Paris", "14/12/2025", "09:26:00"};
+  const std::vector<std::string> data = {"Le Petit Bistrot", "12 rue de la Paix, 75002 Paris", "14/12/2025",
+                                         "09:26:00"};
   auto no_start = [](const std::string&, const std::vector<std::string>&) {
     return kiosk::platform::StartResult{.process_id = 1, .error = {}};
   };
@@ -62,8 +63,9 @@ int main(int argc, char** argv) {
 
   fs::path empty_file = folder / "empty.pdf";
   double empty = median_ms(runs, [&] {
-    cairo_surface_t* surface = cairo_pdf_surface_create(empty_file.c_str(), mm_to_pt(kiosk::ticket::kTicketPage.width_mm),
-                                                        mm_to_pt(kiosk::ticket::kTicketPage.height_mm));
+    cairo_surface_t* surface =
+        cairo_pdf_surface_create(empty_file.c_str(), mm_to_pt(kiosk::ticket::kTicketPage.width_mm),
+                                 mm_to_pt(kiosk::ticket::kTicketPage.height_mm));
     cairo_t* cr = cairo_create(surface);
     cairo_show_page(cr);
     cairo_destroy(cr);

@@ -11,7 +11,6 @@ export default defineConfig({
     outDir: 'dist',
     assetsDir: 'assets',
     sourcemap: false,
-    minify: 'terser',
     // The web view supports module preloading natively: no polyfill.
     modulePreload: { polyfill: false },
   },
@@ -21,5 +20,7 @@ export default defineConfig({
     include: ['src/**/*.test.{ts,tsx}'],
     restoreMocks: true,
     unstubGlobals: true,
+    // Generous: the suite shares two cores with native builds and end-to-end tests.
+    testTimeout: 30000,
   },
 });

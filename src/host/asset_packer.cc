@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
   }
   out << "const kiosk::host::Asset assets[] = {\n" << table.str();
   if (files.empty()) out << "    {\"\", nullptr, 0, 0},\n";
-  out << "};\n}  // namespace\n\nnamespace kiosk::host {\nextern const AssetTable " << argv[3] << ";\nconst AssetTable " << argv[3] << "{assets, "
-      << (files.empty() ? "0" : "std::size(assets)") << "};\n}  // namespace kiosk::host\n";
+  out << "};\n}  // namespace\n\nnamespace kiosk::host {\nextern const AssetTable " << argv[3] << ";\nconst AssetTable "
+      << argv[3] << "{assets, " << (files.empty() ? "0" : "std::size(assets)") << "};\n}  // namespace kiosk::host\n";
 
   std::string text = out.str();
   std::ifstream previous(argv[2], std::ios::binary);

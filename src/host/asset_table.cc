@@ -17,7 +17,8 @@ std::string expand(const Asset& asset) {
   std::string bytes(asset.size, '\0');
   size_t decoded = asset.size;
   auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-  if (BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &decoded, out) != BROTLI_DECODER_RESULT_SUCCESS ||
+  if (BrotliDecoderDecompress(asset.compressed_size, asset.compressed, &decoded, out) !=
+          BROTLI_DECODER_RESULT_SUCCESS ||
       decoded != asset.size)
     throw std::runtime_error("corrupt page asset " + std::string(asset.path));
   return bytes;
@@ -33,11 +34,16 @@ std::string_view content_type_for(std::string_view path) {
   struct {
     std::string_view extension, type;
   } static constexpr kTypes[] = {
-      {".html", "text/html; charset=utf-8"},  {".js", "text/javascript; charset=utf-8"},
-      {".css", "text/css; charset=utf-8"},    {".otf", "font/otf"},
-      {".ttf", "font/ttf"},                   {".woff2", "font/woff2"},
-      {".woff", "font/woff"},                 {".svg", "image/svg+xml; charset=utf-8"},
-      {".png", "image/png"},                  {".jpg", "image/jpeg"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".otf", "font/otf"},
+      {".ttf", "font/ttf"},
+      {".woff2", "font/woff2"},
+      {".woff", "font/woff"},
+      {".svg", "image/svg+xml; charset=utf-8"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
       {".json", "application/json; charset=utf-8"},
   };
   for (const auto& entry : kTypes)

@@ -59,9 +59,7 @@ std::optional<std::string> decode(const json& member, ArgType type, Args::Value&
   return std::nullopt;
 }
 
-std::string json_text(std::string_view text) {
-  return json(text).dump(-1, ' ', false, json::error_handler_t::replace);
-}
+std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
 }  // namespace
 
@@ -83,8 +81,7 @@ Reply Dispatcher::dispatch(std::string_view message) const {
   if (!failure_id) return Unreadable{"command call: missing or invalid `error`"};
 
   const std::string& name = cmd->get_ref<const std::string&>();
-  auto command = std::find_if(table_.begin(), table_.end(),
-                              [&](const Command& entry) { return entry.name == name; });
+  auto command = std::find_if(table_.begin(), table_.end(), [&](const Command& entry) { return entry.name == name; });
   if (command == table_.end()) return Answer{*failure_id, json_text("command " + name + " not found")};
 
   std::vector<Args::Value> values(command->args.size());

@@ -14,17 +14,20 @@ struct Fixture {
   std::vector<std::string> ran;
   int quits = 0;
   Dispatcher dispatcher{CommandTable{
-      {"get_logo", {{"logo", ArgType::Text}},
+      {"get_logo",
+       {{"logo", ArgType::Text}},
        [this](const Args& a) {
          ran.push_back("get_logo " + a.text(0));
          return a.text(0) == "bad" ? Outcome::failure("Error reading image : x") : Outcome::text("QUJD");
        }},
-      {"get_carrousel", {{"images", ArgType::TextList}},
+      {"get_carrousel",
+       {{"images", ArgType::TextList}},
        [this](const Args& a) {
          ran.push_back("get_carrousel");
          return Outcome::text_list(a.list(0));
        }},
-      {"delete_carrousel", {{"image", ArgType::Text}},
+      {"delete_carrousel",
+       {{"image", ArgType::Text}},
        [this](const Args&) {
          ran.push_back("delete_carrousel");
          return Outcome::null();
@@ -35,7 +38,13 @@ struct Fixture {
          ran.push_back("test_tpe");
          return Outcome::text("label");
        }},
-      {"quit", {}, [this](const Args&) { ++quits; return Outcome::null(); }, false},
+      {"quit",
+       {},
+       [this](const Args&) {
+         ++quits;
+         return Outcome::null();
+       },
+       false},
   }};
 };
 
@@ -59,8 +68,7 @@ TEST(Dispatcher, AnswersThroughTheRightFunction) {
       {call("delete_carrousel", {{"image", "a.png"}, {"extra", 5}}), 11, nullptr},
       {call("get_image"), 22, "command get_image not found"},
       {call("Get_Logo", {{"logo", "a"}}), 22, "command Get_Logo not found"},
-      {call("get_logo"), 22,
-       "invalid args `logo` for command `get_logo`: command get_logo missing required key logo"},
+      {call("get_logo"), 22, "invalid args `logo` for command `get_logo`: command get_logo missing required key logo"},
       {call("get_carrousel", {{"images", nullptr}}), 22,
        "invalid args `images` for command `get_carrousel`: invalid type: null, expected a sequence"},
       {call("get_carrousel", {{"images", "a.png"}}), 22,

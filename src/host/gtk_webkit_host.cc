@@ -86,14 +86,14 @@ class GtkWebKitHost final : public WebHost {
       webkit_user_content_manager_add_script(content, script);
       webkit_user_script_unref(script);
     }
-    g_signal_connect(content, "script-message-with-reply-received::kioskadmin",
-                     G_CALLBACK(&GtkWebKitHost::on_message), this);
+    g_signal_connect(content, "script-message-with-reply-received::kioskadmin", G_CALLBACK(&GtkWebKitHost::on_message),
+                     this);
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr))
       throw StartupError("cannot register the command channel");
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager",
-                                         content, "is-controlled-by-automation",
-                                         options_.allow_automation ? TRUE : FALSE, nullptr));
+    view_ =
+        WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
+                                     "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
     g_object_unref(content);
     if (!view_) throw StartupError("cannot create the web view");
 
@@ -168,10 +168,11 @@ class GtkWebKitHost final : public WebHost {
   // Hands `body` itself to the engine, which frees it once it has streamed it to the page.
   void respond(WebKitURISchemeRequest* request, std::string body, std::string_view content_type) {
     auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                               [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+    WebKitURISchemeResponse* response =
+        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
     std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
@@ -262,11 +263,8 @@ class GtkWebKitHost final : public WebHost {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
-      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-        webkit_policy_decision_ignore(decision);
-        return TRUE;
-      default:
-        return FALSE;
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: webkit_policy_decision_ignore(decision); return TRUE;
+      default: return FALSE;
     }
   }
 

@@ -18,8 +18,6 @@ Outcome Outcome::text_list(const std::vector<std::string>& values) {
 
 Outcome Outcome::null() { return Outcome(true, "null"); }
 
-Outcome Outcome::failure(std::string_view error_text) {
-  return Outcome(false, dump(nlohmann::json(error_text)));
-}
+Outcome Outcome::failure(std::string_view error_text) { return Outcome(false, dump(nlohmann::json(error_text))); }
 
 }  // namespace kiosk::host

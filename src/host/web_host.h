@@ -24,11 +24,11 @@ struct HostOptions {
   WindowSettings window;
   AssetTable assets;
   const Dispatcher* dispatcher = nullptr;
-  std::string application_id;       // names the web view's data folder
-  std::string content_policy;       // Content-Security-Policy sent with every page file
-  bool allow_automation = false;    // test builds only: lets WebDriver drive the window
+  std::string application_id;     // names the web view's data folder
+  std::string content_policy;     // Content-Security-Policy sent with every page file
+  bool allow_automation = false;  // test builds only: lets WebDriver drive the window
   bool developer_tools = false;
-  std::string extra_user_script;    // benches only: run at document start after the entry point
+  std::string extra_user_script;  // benches only: run at document start after the entry point
 };
 
 // Start-up failures (no display, no web view) end the program with status 101.

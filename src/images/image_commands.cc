@@ -97,9 +97,11 @@ std::vector<host::Command> ImageCommands::commands() const {
   using host::ArgType;
   return {
       {"get_logo", {{"logo", ArgType::Text}}, [this](const host::Args& a) { return get_logo(a.text(0)); }},
-      {"get_carrousel", {{"images", ArgType::TextList}},
+      {"get_carrousel",
+       {{"images", ArgType::TextList}},
        [this](const host::Args& a) { return get_carrousel(a.list(0)); }},
-      {"delete_carrousel", {{"image", ArgType::Text}},
+      {"delete_carrousel",
+       {{"image", ArgType::Text}},
        [this](const host::Args& a) { return delete_carrousel(a.text(0)); }},
       {"select_and_save_image", {}, [this](const host::Args&) { return select_and_save_image(); }},
   };

@@ -10,7 +10,8 @@ host::CommandTable make_command_table(const images::ImageCommands& images, const
   host::CommandTable table = images.commands();
   for (auto& command : ticket::ticket_commands(paths)) table.push_back(std::move(command));
   for (auto& command : payment::payment_commands(paths)) table.push_back(std::move(command));
-  table.push_back({"quit", {},
+  table.push_back({"quit",
+                   {},
                    [quit = std::move(quit)](const host::Args&) {
                      quit();
                      return host::Outcome::null();

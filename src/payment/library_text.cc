@@ -13,7 +13,8 @@ std::optional<std::string> text_from_library(const char* text) {
   if (!text) return std::nullopt;
   // The JSON encoder already replaces invalid sequences with U+FFFD; a round trip through it
   // gives the same text the answer would carry, for the log line too. Fields are short.
-  std::string encoded = nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string encoded =
+      nlohmann::json(std::string(text)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return nlohmann::json::parse(encoded).get<std::string>();
 }
 

@@ -30,8 +30,8 @@ TEST_F(PaymentCommandsTest, TestTpeTakesThreeTextsInOrder) {
 TEST_F(PaymentCommandsTest, TestTpeRunsTheLibraryFromTheResourcesFolder) {
   install(KIOSK_SIMULATOR);
   host::Command command = payment_commands(paths_)[0];
-  host::Outcome outcome = command.run(host::Args({std::string("http://127.0.0.1:9/ws"), std::string("M-7"),
-                                                  std::string("127.0.0.1")}));
+  host::Outcome outcome =
+      command.run(host::Args({std::string("http://127.0.0.1:9/ws"), std::string("M-7"), std::string("127.0.0.1")}));
   ASSERT_TRUE(outcome.ok()) << outcome.json();
   EXPECT_EQ(json::parse(outcome.json()), "RESTAURANT DEMO");
   EXPECT_TRUE(log_.empty());
@@ -56,10 +56,10 @@ TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
   host::Outcome outcome = command.run(host::Args({std::string(), std::string(), std::string()}));
   ASSERT_FALSE(outcome.ok());
   std::string text = json::parse(outcome.json());
-  EXPECT_EQ(text.rfind("Erreur lors du chargement de la dll : dlopen failed: " + paths_.resources_folder +
-                           "libNepPosDLL64.so: ",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(
+          "Erreur lors du chargement de la dll : dlopen failed: " + paths_.resources_folder + "libNepPosDLL64.so: ", 0),
+      0u)
       << text;
   EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
 }

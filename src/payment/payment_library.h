@@ -48,8 +48,7 @@ class PaymentLibrary {
     nep::GetNepFieldFn* get_field = nullptr;
     nep::CloseNepLibFn* close = nullptr;
   };
-  PaymentLibrary(platform::DynamicLibrary module, Entries entries)
-      : module_(std::move(module)), entries_(entries) {}
+  PaymentLibrary(platform::DynamicLibrary module, Entries entries) : module_(std::move(module)), entries_(entries) {}
 
   platform::DynamicLibrary module_;  // declared first: unloaded last
   Entries entries_;

@@ -21,9 +21,8 @@ namespace kiosk::payment {
 class SimulatorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("kiosk-payment-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = std::filesystem::temp_directory_path() / ("kiosk-payment-" + std::to_string(::getpid()) + "-" +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     previous_sink_ = platform::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
@@ -53,8 +52,7 @@ class SimulatorFixture : public ::testing::Test {
   // Copies the built library `built` in as the resources folder's payment library.
   void install(const std::string& built) {
     std::filesystem::create_directories(paths_.resources_folder);
-    std::filesystem::copy_file(built, payment_library_path(paths_),
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(built, payment_library_path(paths_), std::filesystem::copy_options::overwrite_existing);
   }
 
   void use_scenario(const std::string& json_text) {
@@ -67,8 +65,8 @@ class SimulatorFixture : public ::testing::Test {
   // pauses among the library's calls can be checked.
   host::Outcome run(const TerminalTestInput& input) {
     return run_terminal_test(payment_library_path(paths_), input, [this](std::chrono::milliseconds pause) {
-      std::ofstream(call_log_, std::ios::app) << nlohmann::json{{"call", "pause"}, {"args", {pause.count()}}}.dump()
-                                              << "\n";
+      std::ofstream(call_log_, std::ios::app)
+          << nlohmann::json{{"call", "pause"}, {"args", {pause.count()}}}.dump() << "\n";
     });
   }
 

@@ -20,7 +20,6 @@ using Pause = std::function<void(std::chrono::milliseconds)>;
 
 // Runs the whole exchange with the library at `library_path`, loaded and unloaded within
 // this call. Failures are logged as "[ERROR] " + text and answered with the text.
-host::Outcome run_terminal_test(const std::string& library_path, const TerminalTestInput& input,
-                                const Pause& pause);
+host::Outcome run_terminal_test(const std::string& library_path, const TerminalTestInput& input, const Pause& pause);
 
 }  // namespace kiosk::payment

@@ -83,8 +83,8 @@ std::vector<Case> cases() {
        .pauses = 1,
        .acks = {"4"}},
       {.name = "NO_ACK 1: no acknowledgement",
-       .scenario = receiving({received({{"MESSAGE_NAME", "EftRequest"}, {"TEXT", "X"}, {"NO_ACK", "1"}}),
-                              login(kAccepted)}),
+       .scenario =
+           receiving({received({{"MESSAGE_NAME", "EftRequest"}, {"TEXT", "X"}, {"NO_ACK", "1"}}), login(kAccepted)}),
        .text = "RESTAURANT DEMO",
        .pauses = 1},
       {.name = "label missing: empty label",
@@ -118,7 +118,8 @@ std::vector<Case> cases() {
        .pauses = 1,
        .acks = {"1"}},
       {.name = "second acknowledgement send 0",
-       .scenario = {{"sends", {1, 1, 0}}, {"receives", json::array({display("A"), received({{"MESSAGE_NAME", "EftRequest"}})})}},
+       .scenario = {{"sends", {1, 1, 0}},
+                    {"receives", json::array({display("A"), received({{"MESSAGE_NAME", "EftRequest"}})})}},
        .ok = false,
        .text = kSend + "0",
        .pauses = 2,
@@ -199,11 +200,12 @@ std::vector<Case> cases() {
        .text = "Impossible de créer le CString à partir de l'url Nepting"},
   };
   for (const char* value : {"0", "01", ""}) {
-    rows.push_back({.name = std::string("NO_ACK \"") + value + "\" still acknowledges",
-                    .scenario = receiving({received({{"MESSAGE_NAME", "EftRequest"}, {"NO_ACK", value}}), login(kAccepted)}),
-                    .text = "RESTAURANT DEMO",
-                    .pauses = 1,
-                    .acks = {"4"}});
+    rows.push_back(
+        {.name = std::string("NO_ACK \"") + value + "\" still acknowledges",
+         .scenario = receiving({received({{"MESSAGE_NAME", "EftRequest"}, {"NO_ACK", value}}), login(kAccepted)}),
+         .text = "RESTAURANT DEMO",
+         .pauses = 1,
+         .acks = {"4"}});
   }
   const std::pair<std::string, std::string> without[] = {
       {KIOSK_SIMULATOR_WITHOUT_InitNepLib, "InitNepLib"},

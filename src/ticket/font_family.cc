@@ -49,8 +49,7 @@ FontLoad FontFamily::load(const std::string& folder, std::string_view name) {
     if (!after || after->nfont <= known) return {nullptr, path + unreadable};
     for (int i = known; after && i < after->nfont; ++i) {
       // Fontconfig also takes PostScript and bitmap fonts; only TrueType outlines are accepted.
-      if (string_of(after->fonts[i], FC_FONTFORMAT) != "TrueType")
-        return {nullptr, path + unreadable};
+      if (string_of(after->fonts[i], FC_FONTFORMAT) != "TrueType") return {nullptr, path + unreadable};
       if (declared_name.empty()) declared_name = string_of(after->fonts[i], FC_FAMILY);
     }
   }

@@ -5,8 +5,9 @@ namespace kiosk::ticket {
 PrintLaunch powershell_print_launch() {
   // PowerShell expands $env:TEMP itself; the backtick-escaped quotes keep a path with spaces
   // one argument of the reader.
-  return {"powershell",
-          {R"(Start-Process -FilePath "resources\SumatraPDF.exe" -ArgumentList "-print-to-default `"$env:TEMP\test.pdf`"" -PassThru)"}};
+  return {
+      "powershell",
+      {R"(Start-Process -FilePath "resources\SumatraPDF.exe" -ArgumentList "-print-to-default `"$env:TEMP\test.pdf`"" -PassThru)"}};
 }
 
 PrintLaunch lp_print_launch(const std::string& pdf_path) {

@@ -7,8 +7,8 @@
 namespace kiosk::ticket {
 
 struct PrintLaunch {
-  std::string program;             // found through the system's usual search for programs
-  std::vector<std::string> args;   // each passed as one argument
+  std::string program;            // found through the system's usual search for programs
+  std::vector<std::string> args;  // each passed as one argument
 };
 
 // Windows: PowerShell starts the PDF reader of the resources folder, which prints

@@ -61,9 +61,9 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
 }
 
 std::vector<host::Command> ticket_commands(const platform::Paths& paths) {
-  return {{"test_ticket",
-           {{"data", host::ArgType::TextList}},
-           [paths](const host::Args& args) { return test_ticket(args.list(0), paths, platform::start_detached); }}};
+  return {{"test_ticket", {{"data", host::ArgType::TextList}}, [paths](const host::Args& args) {
+             return test_ticket(args.list(0), paths, platform::start_detached);
+           }}};
 }
 
 }  // namespace kiosk::ticket

@@ -92,7 +92,8 @@ TEST_F(TicketCommandTest, MissingOrBadFontsFailBeforeAnythingIsWritten) {
     std::function<void(const fs::path&)> damage;
     const char* reason;
   } cases[] = {
-      {"regular missing", "LiberationSans-Regular.ttf", [](const fs::path& p) { fs::remove(p); }, "fichier introuvable"},
+      {"regular missing", "LiberationSans-Regular.ttf", [](const fs::path& p) { fs::remove(p); },
+       "fichier introuvable"},
       {"unused face missing", "LiberationSans-BoldItalic.ttf", [](const fs::path& p) { fs::remove(p); },
        "fichier introuvable"},
       {"garbage", "LiberationSans-Bold.ttf", [](const fs::path& p) { write_file(p, "pas une police"); },
@@ -117,8 +118,8 @@ TEST_F(TicketCommandTest, MissingOrBadFontsFailBeforeAnythingIsWritten) {
     c.damage(fonts_ / c.file);
     host::Outcome outcome = test_ticket(kData, paths(), recorder());
     ASSERT_FALSE(outcome.ok());
-    EXPECT_EQ(error_of(outcome), "Impossible de charger la police de caractère : " + (fonts_ / c.file).string() +
-                                     " : " + c.reason);
+    EXPECT_EQ(error_of(outcome),
+              "Impossible de charger la police de caractère : " + (fonts_ / c.file).string() + " : " + c.reason);
     EXPECT_THAT(log_, ElementsAre("[ERROR] Impossible de charger la police de caractère"));
     EXPECT_EQ(read_file(pdf()), kPrevious);
     EXPECT_THAT(starts_, IsEmpty());
@@ -135,8 +136,8 @@ TEST_F(TicketCommandTest, TooFewTextsFailBeforeAnythingIsWritten) {
     log_.clear();
     host::Outcome outcome = test_ticket(c.data, paths(), recorder());
     ASSERT_FALSE(outcome.ok());
-    std::string text = "Données du ticket incomplètes : 4 textes attendus (nom, adresse, date, heure), " +
-                       c.received + " reçu(s)";
+    std::string text =
+        "Données du ticket incomplètes : 4 textes attendus (nom, adresse, date, heure), " + c.received + " reçu(s)";
     EXPECT_EQ(error_of(outcome), text);
     EXPECT_THAT(log_, ElementsAre("[ERROR] " + text));
     EXPECT_EQ(read_file(pdf()), kPrevious);

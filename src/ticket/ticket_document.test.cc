@@ -35,15 +35,15 @@ TEST_F(TicketDocumentTest, ShowsTheBlocksInOrder) {
   EXPECT_THAT(pdf_lines(print(kUsualData)), ElementsAre("Ceci est un ticket de test",  //
                                                         "Le Petit Bistrot",            //
                                                         "12 rue de la Paix, 75002 Paris",
-                                                        "Le 14/12/2025 à 09:26:00",  //
-                                                        "Total : 0.00€",             //
-                                                        "Nom Quantité Montant",      //
-                                                        "article",                   //
-                                                        "Repas 1 0.00€",             //
-                                                        "Code Taux HT TVA TTC",      //
-                                                        "TVA TVA",                   //
+                                                        "Le 14/12/2025 à 09:26:00",    //
+                                                        "Total : 0.00€",               //
+                                                        "Nom Quantité Montant",        //
+                                                        "article",                     //
+                                                        "Repas 1 0.00€",               //
+                                                        "Code Taux HT TVA TTC",        //
+                                                        "TVA TVA",                     //
                                                         "Code 20% 0.00€ 0.00€ 0.00€",  //
-                                                        "TVA",                       //
+                                                        "TVA",                         //
                                                         "Vous remercie de votre visite"));
 }
 
@@ -82,7 +82,8 @@ TEST_F(TicketDocumentTest, UsesTheFolderFilesRatherThanTheSystemsFonts) {
                                 "DejaVuSans-BoldOblique.ttf"};
   for (int i = 0; i < 4; ++i)
     fs::copy_file(dejavu / replacements[i], fonts_ / kFaceFiles[i], fs::copy_options::overwrite_existing);
-  for (const PdfFont& font : pdf_fonts(print(kUsualData))) EXPECT_THAT(font.name, MatchesRegex("[A-Z]{6}\\+DejaVuSans.*"));
+  for (const PdfFont& font : pdf_fonts(print(kUsualData)))
+    EXPECT_THAT(font.name, MatchesRegex("[A-Z]{6}\\+DejaVuSans.*"));
 }
 
 TEST_F(TicketDocumentTest, LongRestaurantNameWrapsIntoCentredLinesAndPushesTheRestDown) {
@@ -115,8 +116,8 @@ TEST_F(TicketDocumentTest, LongRestaurantNameWrapsIntoCentredLinesAndPushesTheRe
 
 TEST_F(TicketDocumentTest, CentresTheParagraphsAndPlacesTheTableColumns) {
   std::vector<PdfLine> lines = pdf_layout(print(kUsualData));
-  for (const char* text : {"Ceci est un ticket de test", "Le 14/12/2025 à 09:26:00", "Total : 0.00€",
-                           "Vous remercie de votre visite"}) {
+  for (const char* text :
+       {"Ceci est un ticket de test", "Le 14/12/2025 à 09:26:00", "Total : 0.00€", "Vous remercie de votre visite"}) {
     SCOPED_TRACE(text);
     auto line = std::find_if(lines.begin(), lines.end(), [&](const PdfLine& l) { return l.text() == text; });
     ASSERT_NE(line, lines.end());

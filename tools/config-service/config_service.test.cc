@@ -83,8 +83,7 @@ class ConfigServiceTest : public ::testing::Test {
   }
 
   httplib::Result post_password(const std::string& path, const std::string& password) const {
-    return client().Post(path.c_str(), Json{{"id", id_}, {"password", password}}.dump(),
-                         "application/json");
+    return client().Post(path.c_str(), Json{{"id", id_}, {"password", password}}.dump(), "application/json");
   }
 
   Json get_record() const {
@@ -139,29 +138,39 @@ TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
       {"colour not hexadecimal", [](Json& b) { b["couleurSecondaire"] = "#12345g"; }, 406, nullptr},
       {"colour upper case", [](Json& b) { b["couleurPrincipale"] = "#ABCDEF"; }, 200, nullptr},
       {"colour short form", [](Json& b) { b["couleurSecondaire"] = "#abc"; }, 200, nullptr},
-      {"flag as text", [](Json& b) { b["surplace"] = "true"; }, 406,
-       "surplace doit être un booléen (true ou false)"},
+      {"flag as text", [](Json& b) { b["surplace"] = "true"; }, 406, "surplace doit être un booléen (true ou false)"},
       {"flag as null", [](Json& b) { b["bornePrincipal"] = nullptr; }, 406, nullptr},
       {"text as number", [](Json& b) { b["nomBorne"] = 1; }, 406, "nomBorne doit être un texte"},
-      {"image list holding a number", [](Json& b) { b["imagesCarrousel"] = {"a.png", 3}; }, 406,
-       nullptr},
-      {"image list", [](Json& b) { b["imagesBandeau"] = {"b1.png", "b2.jpg"}; }, 200, nullptr},
+      {"image list holding a number",
+       [](Json& b) {
+         b["imagesCarrousel"] = {"a.png", 3};
+       },
+       406, nullptr},
+      {"image list",
+       [](Json& b) {
+         b["imagesBandeau"] = {"b1.png", "b2.jpg"};
+       },
+       200, nullptr},
       {"kiosk text as number", [](Json& b) { b["traduction"]["accueil"]["titre"] = 5; }, 406,
        "traduction.accueil.titre doit être un texte ou un groupe de textes"},
       {"kiosk texts as list", [](Json& b) { b["traduction"] = Json::array(); }, 406, nullptr},
       {"kiosk texts nested too deep",
-       [](Json& b) { b["traduction"]["notification"]["article"]["ajout"] = {{"x", "y"}}; }, 406,
-       nullptr},
+       [](Json& b) {
+         b["traduction"]["notification"]["article"]["ajout"] = {{"x", "y"}};
+       },
+       406, nullptr},
       {"empty kiosk text", [](Json& b) { b["traduction"]["accueil"]["titre"] = ""; }, 200, nullptr},
-      {"unknown kiosk text kept", [](Json& b) { b["traduction"]["autre"] = {{"texte", "ok"}}; },
+      {"unknown kiosk text kept",
+       [](Json& b) {
+         b["traduction"]["autre"] = {{"texte", "ok"}};
+       },
        200, nullptr},
       {"empty payment link", [](Json& b) { b["ipTpe"] = b["urlNepting"] = ""; }, 200, nullptr},
       {"unknown key", [](Json& b) { b["couleurTertiaire"] = "#000000"; }, 406,
        "couleurTertiaire n'est pas une clé de la configuration"},
       {"another record's _id", [](Json& b) { b["_id"] = "autre"; }, 406, nullptr},
       {"its own _id", [this](Json& b) { b["_id"] = id_; }, 200, nullptr},
-      {"no password yet but firstConnection false", [](Json& b) { b["firstConnection"] = false; },
-       406, nullptr},
+      {"no password yet but firstConnection false", [](Json& b) { b["firstConnection"] = false; }, 406, nullptr},
   };
   Json expected = seed_;
   for (const auto& c : cases) {
@@ -213,8 +222,7 @@ TEST_F(ConfigServiceTest, RequestsThatAreNotSavesOfAKnownRecord) {
       {"not JSON", "/configuration/" + id_, "{\"delai\": ", "application/json", 415},
       {"JSON list", "/configuration/" + id_, "[1, 2]", "application/json", 406},
       {"charset parameter", "/configuration/" + id_, body, "application/json; charset=utf-8", 200},
-      {"over the size cap", "/configuration/" + id_, std::string(kMaxBodyBytes + 1, ' '),
-       "application/json", 413},
+      {"over the size cap", "/configuration/" + id_, std::string(kMaxBodyBytes + 1, ' '), "application/json", 413},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -278,12 +286,10 @@ TEST_F(ConfigServiceTest, PasswordIsStoredAsArgon2idAndNeverWritten) {
   ASSERT_EQ(service_->stop(), 0);
 
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((data_dir() / "config-service.sqlite3").c_str(), &db,
-                            SQLITE_OPEN_READONLY, nullptr),
+  ASSERT_EQ(sqlite3_open_v2((data_dir() / "config-service.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
             SQLITE_OK);
   sqlite3_stmt* query = nullptr;
-  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT hash FROM admin_password", -1, &query, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT hash FROM admin_password", -1, &query, nullptr), SQLITE_OK);
   ASSERT_EQ(sqlite3_step(query), SQLITE_ROW);
   const std::string hash = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
   sqlite3_finalize(query);
@@ -348,25 +354,23 @@ TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
     EXPECT_EQ(get->status, c.allowed ? 200 : 403);
     EXPECT_EQ(get->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
 
-    auto preflight = client().Options(("/configuration/" + id_).c_str(),
-                                      {{"Origin", c.origin},
-                                       {"Access-Control-Request-Method", "PUT"},
-                                       {"Access-Control-Request-Headers", "content-type"}});
+    auto preflight =
+        client().Options(("/configuration/" + id_).c_str(), {{"Origin", c.origin},
+                                                             {"Access-Control-Request-Method", "PUT"},
+                                                             {"Access-Control-Request-Headers", "content-type"}});
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, c.allowed ? 204 : 403);
-    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"),
-              c.allowed ? c.origin : "");
+    EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
     if (c.allowed) {
-      EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"),
-                std::string::npos);
+      EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
       EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
     }
 
     // A refusal the page must read (406) carries the origin too.
     Json body = save_body();
     body["delai"] = 1;
-    auto save = client().Put(("/configuration/" + id_).c_str(), {{"Origin", c.origin}},
-                             body.dump(), "application/json");
+    auto save =
+        client().Put(("/configuration/" + id_).c_str(), {{"Origin", c.origin}}, body.dump(), "application/json");
     ASSERT_TRUE(save);
     EXPECT_EQ(save->status, c.allowed ? 406 : 403);
     EXPECT_EQ(save->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
@@ -394,9 +398,9 @@ TEST_F(ConfigServiceTest, HostHeaderMustNameThisService) {
     auto res = client().Get("/configuration", {{"Host", c.host}});
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, c.status);
-    auto preflight = client().Options(
-        "/configuration", {{"Host", c.host}, {"Origin", "kiosk://localhost"},
-                           {"Access-Control-Request-Method", "GET"}});
+    auto preflight =
+        client().Options("/configuration",
+                         {{"Host", c.host}, {"Origin", "kiosk://localhost"}, {"Access-Control-Request-Method", "GET"}});
     ASSERT_TRUE(preflight);
     EXPECT_EQ(preflight->status, c.status == 200 ? 204 : 403);
   }
@@ -472,8 +476,7 @@ TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
   auto pragma = [db](const char* sql) {
     sqlite3_stmt* query = nullptr;
     std::string value;
-    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK &&
-        sqlite3_step(query) == SQLITE_ROW)
+    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
       value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
     sqlite3_finalize(query);
     return value;
@@ -523,8 +526,7 @@ TEST_F(ConfigServiceTest, BusyPortIsAClearFailure) {
 }
 
 TEST(ConfigServiceCommandLine, DefaultDataFolderFollowsXdgThenHome) {
-  const auto dir =
-      std::filesystem::temp_directory_path() / ("config-service-home-" + std::to_string(getpid()));
+  const auto dir = std::filesystem::temp_directory_path() / ("config-service-home-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   auto saved = [](const char* name) -> std::optional<std::string> {
@@ -582,7 +584,9 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
       {{"--port"}, 2, "", "--port needs a number"},
       {{"--listen", "0.0.0.0"}, 2, "", "unknown option '--listen'"},
       {{"--port", "0", "--data", (dir / "d").string(), "--seed", (dir / "none.json").string()},
-       1, "", "cannot read the seed"},
+       1,
+       "",
+       "cannot read the seed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.front());
@@ -607,14 +611,13 @@ TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
        {"titrepage", "fidelite", "boutonoui", "boutonnon", "mail", "titrechoix", "place", "emporter"}},
       {"commande", {"choixarticle"}},
       {"dialogarticle",
-       {"annulation", "allergenes", "valeursnutri", "ajout", "confirmer", "choix", "boutonperso",
-        "boutonperso2", "indisponible"}},
+       {"annulation", "allergenes", "valeursnutri", "ajout", "confirmer", "choix", "boutonperso", "boutonperso2",
+        "indisponible"}},
       {"dialogcodepromo", {"titre", "message", "valider"}},
       {"dialoginactivite", {"suggestion"}},
       {"dialogpanier",
-       {"titre", "validation", "articles", "codepromo", "total", "totalavantremise",
-        "remisearticles", "remiseticket", "totalapresremise", "vide", "suggestion", "suppression",
-        "suppressionarticle"}},
+       {"titre", "validation", "articles", "codepromo", "total", "totalavantremise", "remisearticles", "remiseticket",
+        "totalapresremise", "vide", "suggestion", "suppression", "suppressionarticle"}},
       {"dialogsuggestions", {"titre", "message", "passer"}},
       {"notfound", {"title"}},
       {"notification.article", {"ajout", "retrait", "modification", "stockepuise"}},

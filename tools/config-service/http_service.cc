@@ -28,19 +28,14 @@ std::string lower(std::string text) {
 
 void reply(httplib::Response& res, int status, const Json& body) {
   res.status = status;
-  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace),
-                  "application/json; charset=utf-8");
+  res.set_content(body.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
 }
 
 // Every answer but a success body is a JSON string the page can show as it is.
-void reply_text(httplib::Response& res, int status, const std::string& text) {
-  reply(res, status, Json(text));
-}
+void reply_text(httplib::Response& res, int status, const std::string& text) { reply(res, status, Json(text)); }
 
 std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(
-             std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 class Service {
@@ -110,25 +105,21 @@ class Service {
     const auto verdict = check_record(*body, id);
     if (const auto* missing = std::get_if<MissingKeys>(&verdict))
       return reply(res, 400, Json{{"message", missing->messages}});
-    if (const auto* invalid = std::get_if<InvalidValue>(&verdict))
-      return reply_text(res, 406, invalid->message);
+    if (const auto* invalid = std::get_if<InvalidValue>(&verdict)) return reply_text(res, 406, invalid->message);
 
     Json record{{"_id", id}};
     for (auto& [key, value] : body->items())
       if (key != "_id") record[key] = std::move(value);
     const bool first_connection = record["firstConnection"].get<bool>();
     switch (store_.replace_record({id, record.dump()}, first_connection)) {
-      case Store::SaveResult::kSaved:
-        return reply(res, 200, record);
-      case Store::SaveResult::kUnknownId:
-        return reply_text(res, 404, "Configuration inconnue : " + id);
+      case Store::SaveResult::kSaved: return reply(res, 200, record);
+      case Store::SaveResult::kUnknownId: return reply_text(res, 404, "Configuration inconnue : " + id);
       case Store::SaveResult::kFirstConnectionMismatch:
         return reply_text(res, 406,
-                          first_connection
-                              ? "firstConnection doit valoir false : le mot de passe "
-                                "d'administration est déjà créé"
-                              : "firstConnection doit valoir true tant que le mot de passe "
-                                "d'administration n'est pas créé");
+                          first_connection ? "firstConnection doit valoir false : le mot de passe "
+                                             "d'administration est déjà créé"
+                                           : "firstConnection doit valoir true tant que le mot de passe "
+                                             "d'administration n'est pas créé");
     }
   }
 
@@ -144,12 +135,9 @@ class Service {
     const auto hash = hash_password(password);
     if (!hash) return reply_text(res, 500, "Impossible de chiffrer le mot de passe");
     switch (store_.create_password(id, *hash)) {
-      case Store::CreateResult::kCreated:
-        return reply_text(res, 201, "Mot de passe créé");
-      case Store::CreateResult::kUnknownId:
-        return reply_text(res, 404, "Configuration inconnue : " + id);
-      case Store::CreateResult::kAlreadySet:
-        return already_set(res);
+      case Store::CreateResult::kCreated: return reply_text(res, 201, "Mot de passe créé");
+      case Store::CreateResult::kUnknownId: return reply_text(res, 404, "Configuration inconnue : " + id);
+      case Store::CreateResult::kAlreadySet: return already_set(res);
     }
   }
 
@@ -165,12 +153,10 @@ class Service {
     Backoff backoff = store_.backoff(id);
     const std::int64_t now = now_seconds();
     // Never longer than the failures justify, even if the clock went back.
-    const std::int64_t wait =
-        std::min(backoff.locked_until - now, lock_seconds_after(backoff.failures));
+    const std::int64_t wait = std::min(backoff.locked_until - now, lock_seconds_after(backoff.failures));
     if (wait > 0) {
       res.set_header("Retry-After", std::to_string(wait));
-      return reply_text(res, 429,
-                        "Trop de tentatives. Réessayez dans " + std::to_string(wait) + " s.");
+      return reply_text(res, 429, "Trop de tentatives. Réessayez dans " + std::to_string(wait) + " s.");
     }
     if (password_matches(*hash, password)) {
       if (backoff.failures != 0) store_.set_backoff(id, Backoff{});
@@ -216,8 +202,7 @@ class Service {
 
   // The shared start of both password requests: admitted, well formed, naming the record.
   // Records are never removed while serving, so the check needs no lock.
-  std::optional<PasswordRequest> admitted_password_request(const httplib::Request& req,
-                                                           httplib::Response& res) {
+  std::optional<PasswordRequest> admitted_password_request(const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return std::nullopt;
     auto request = password_request(req, res);
     if (request && !store_.has_record(request->id)) {
@@ -227,8 +212,7 @@ class Service {
     return request;
   }
 
-  static std::optional<PasswordRequest> password_request(const httplib::Request& req,
-                                                         httplib::Response& res) {
+  static std::optional<PasswordRequest> password_request(const httplib::Request& req, httplib::Response& res) {
     const auto body = json_body(req, res);
     if (!body) return std::nullopt;
     std::vector<std::string> missing;
@@ -287,14 +271,10 @@ void install_service(httplib::Server& server, Store& store, ServiceSettings sett
 
   server.set_payload_max_length(kMaxBodyBytes);
   server.Get("/configuration", [service](Req req, Res res) { service->get_configuration(req, res); });
-  server.Put(R"(/configuration/([^/]+))",
-             [service](Req req, Res res) { service->put_configuration(req, res); });
-  server.Post("/configuration/password",
-              [service](Req req, Res res) { service->create_password(req, res); });
-  server.Post("/configuration/password/validation",
-              [service](Req req, Res res) { service->check_password(req, res); });
-  server.Options(R"(/configuration(/.*)?)",
-                 [service](Req req, Res res) { service->preflight(req, res); });
+  server.Put(R"(/configuration/([^/]+))", [service](Req req, Res res) { service->put_configuration(req, res); });
+  server.Post("/configuration/password", [service](Req req, Res res) { service->create_password(req, res); });
+  server.Post("/configuration/password/validation", [service](Req req, Res res) { service->check_password(req, res); });
+  server.Options(R"(/configuration(/.*)?)", [service](Req req, Res res) { service->preflight(req, res); });
 
   // Answers the library writes itself (404, 413...) get a JSON body too.
   server.set_error_handler(httplib::Server::HandlerWithResponse([](Req, Res res) {
@@ -312,12 +292,10 @@ void install_service(httplib::Server& server, Store& store, ServiceSettings sett
     }
     reply_text(res, 500, default_error_text(500));
   });
-  server.set_post_routing_handler(
-      [service](Req req, Res res) { service->add_cors_headers(req, res); });
+  server.set_post_routing_handler([service](Req req, Res res) { service->add_cors_headers(req, res); });
   // Method, path and status only: bodies may hold the password.
   server.set_logger([](Req req, const httplib::Response& res) {
-    std::cerr << printable(req.method) << ' ' << printable(req.path) << ' ' << res.status
-              << std::endl;
+    std::cerr << printable(req.method) << ' ' << printable(req.path) << ' ' << res.status << std::endl;
   });
 }
 

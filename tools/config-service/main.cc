@@ -38,8 +38,7 @@ std::variant<cs::StoredRecord, std::string> read_seed(const std::filesystem::pat
   const auto verdict = cs::check_record(seed, id);
   if (const auto* missing = std::get_if<cs::MissingKeys>(&verdict))
     return file.string() + ": " + missing->messages.front();
-  if (const auto* invalid = std::get_if<cs::InvalidValue>(&verdict))
-    return file.string() + ": " + invalid->message;
+  if (const auto* invalid = std::get_if<cs::InvalidValue>(&verdict)) return file.string() + ": " + invalid->message;
   if (!seed["firstConnection"].get<bool>())
     return file.string() + ": firstConnection must be true, as no password exists yet";
   return cs::StoredRecord{id, seed.dump()};
@@ -98,8 +97,7 @@ int main(int argc, char** argv) {
       port = server.bind_to_any_port("127.0.0.1");
       if (port < 0) return fail("cannot listen on any port of 127.0.0.1");
     } else if (!server.bind_to_port("127.0.0.1", port)) {
-      return fail("cannot listen on 127.0.0.1:" + std::to_string(port) +
-                  " (is the port already in use?)");
+      return fail("cannot listen on 127.0.0.1:" + std::to_string(port) + " (is the port already in use?)");
     }
 
     cs::ServiceSettings settings{port, cs::default_allowed_origins()};

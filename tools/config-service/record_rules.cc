@@ -21,24 +21,42 @@ struct KeyRule {
 
 // Order of the page's save body, so the missing-key texts come in the order a reader expects.
 constexpr KeyRule kRules[] = {
-    {"idRestaurant", Kind::kText},       {"nomRestaurant", Kind::kText},
-    {"adresseRestaurant", Kind::kText},  {"siret", Kind::kText},
-    {"naf", Kind::kText},                {"numTva", Kind::kText},
-    {"imagesCarrousel", Kind::kTextList}, {"imagesBandeau", Kind::kTextList},
-    {"imageLogo", Kind::kText},          {"surplace", Kind::kFlag},
-    {"emporter", Kind::kFlag},           {"serviceATable", Kind::kFlag},
-    {"nomSupport", Kind::kText},         {"isSaisieNom", Kind::kFlag},
-    {"isFidelite", Kind::kFlag},         {"paiementBorne", Kind::kFlag},
-    {"paiementCaisse", Kind::kFlag},     {"delai", Kind::kDelay, 60},
-    {"delaiPopUp", Kind::kDelay, 15},    {"couleurPrincipale", Kind::kColour},
-    {"couleurSecondaire", Kind::kColour}, {"choixFormat", Kind::kText},
-    {"choixStyle", Kind::kText},         {"rubalises", Kind::kFlag},
-    {"infoArticle", Kind::kFlag},        {"suggestions", Kind::kFlag},
-    {"policePrincipale", Kind::kText},   {"policeSecondaire", Kind::kText},
-    {"traduction", Kind::kTexts},        {"numBorne", Kind::kText},
-    {"urlNepting", Kind::kText},         {"codeMarchandNepting", Kind::kText},
-    {"ipTpe", Kind::kText},              {"firstConnection", Kind::kFlag},
-    {"nomBorne", Kind::kText},           {"bornePrincipal", Kind::kFlag},
+    {"idRestaurant", Kind::kText},
+    {"nomRestaurant", Kind::kText},
+    {"adresseRestaurant", Kind::kText},
+    {"siret", Kind::kText},
+    {"naf", Kind::kText},
+    {"numTva", Kind::kText},
+    {"imagesCarrousel", Kind::kTextList},
+    {"imagesBandeau", Kind::kTextList},
+    {"imageLogo", Kind::kText},
+    {"surplace", Kind::kFlag},
+    {"emporter", Kind::kFlag},
+    {"serviceATable", Kind::kFlag},
+    {"nomSupport", Kind::kText},
+    {"isSaisieNom", Kind::kFlag},
+    {"isFidelite", Kind::kFlag},
+    {"paiementBorne", Kind::kFlag},
+    {"paiementCaisse", Kind::kFlag},
+    {"delai", Kind::kDelay, 60},
+    {"delaiPopUp", Kind::kDelay, 15},
+    {"couleurPrincipale", Kind::kColour},
+    {"couleurSecondaire", Kind::kColour},
+    {"choixFormat", Kind::kText},
+    {"choixStyle", Kind::kText},
+    {"rubalises", Kind::kFlag},
+    {"infoArticle", Kind::kFlag},
+    {"suggestions", Kind::kFlag},
+    {"policePrincipale", Kind::kText},
+    {"policeSecondaire", Kind::kText},
+    {"traduction", Kind::kTexts},
+    {"numBorne", Kind::kText},
+    {"urlNepting", Kind::kText},
+    {"codeMarchandNepting", Kind::kText},
+    {"ipTpe", Kind::kText},
+    {"firstConnection", Kind::kFlag},
+    {"nomBorne", Kind::kText},
+    {"bornePrincipal", Kind::kFlag},
     {"urlWsPrincipal", Kind::kText},
 };
 
@@ -67,8 +85,8 @@ bool is_whole_at_least(const Json& value, std::int64_t minimum) {
 std::optional<std::string> check_texts(const Json& value, const std::string& path, int depth) {
   if (value.is_string()) return std::nullopt;
   if (!value.is_object() || depth > 2)
-    return path + (depth == 0 ? " doit être un objet de groupes de textes"
-                              : " doit être un texte ou un groupe de textes");
+    return path +
+           (depth == 0 ? " doit être un objet de groupes de textes" : " doit être un texte ou un groupe de textes");
   for (const auto& [name, member] : value.items())
     if (auto problem = check_texts(member, path + "." + name, depth + 1)) return problem;
   return std::nullopt;
@@ -88,14 +106,12 @@ std::optional<std::string> check_value(const KeyRule& rule, const Json& value) {
         return key + " doit être une couleur hexadécimale CSS, par exemple \"#1a2b3c\"";
       break;
     case Kind::kTextList:
-      if (!value.is_array() ||
-          !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
+      if (!value.is_array() || !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
         return key + " doit être une liste de noms de fichiers";
       break;
     case Kind::kDelay:
       if (!is_whole_at_least(value, rule.minimum))
-        return key + " doit être un nombre entier de secondes, au moins " +
-               std::to_string(rule.minimum);
+        return key + " doit être un nombre entier de secondes, au moins " + std::to_string(rule.minimum);
       break;
     case Kind::kTexts:
       if (!value.is_object()) return key + " doit être un objet de groupes de textes";

@@ -30,8 +30,7 @@ Spawned spawn(const std::vector<std::string>& args, const std::filesystem::path&
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(),
-                                   O_WRONLY | O_CREAT | O_APPEND, 0600);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
   std::vector<std::string> all{KIOSK_CONFIG_SERVICE_EXE};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -54,8 +53,8 @@ std::string read_until(int fd, Done done) {
   std::string text;
   const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
   while (!done(text)) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
@@ -98,17 +97,15 @@ int wait_bounded(pid_t pid) {
 }  // namespace
 
 std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::string>& args,
-                                                    const std::filesystem::path& stderr_file,
-                                                    std::string* failure) {
+                                                    const std::filesystem::path& stderr_file, std::string* failure) {
   const Spawned child = spawn(args, stderr_file);
   if (child.pid < 0) {
     *failure = "cannot start " KIOSK_CONFIG_SERVICE_EXE;
     return std::nullopt;
   }
   const std::string prefix = "listening on http://127.0.0.1:";
-  const std::string out = read_until(child.out_fd, [&](const std::string& text) {
-    return text.find('\n') != std::string::npos;
-  });
+  const std::string out =
+      read_until(child.out_fd, [&](const std::string& text) { return text.find('\n') != std::string::npos; });
   close(child.out_fd);
   int port = 0;
   if (out.rfind(prefix, 0) == 0) port = std::atoi(out.c_str() + prefix.size());
@@ -121,8 +118,7 @@ std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::strin
   return ServiceProcess(child.pid, port);
 }
 
-ExitResult ServiceProcess::run_to_exit(const std::vector<std::string>& args,
-                                       const std::filesystem::path& stderr_file) {
+ExitResult ServiceProcess::run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
   const Spawned child = spawn(args, stderr_file);
   if (child.pid < 0) return {};
   ExitResult result;

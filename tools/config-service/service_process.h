@@ -21,11 +21,9 @@ class ServiceProcess {
   // Starts the service and waits (bounded) for its "listening on" line; nothing on failure,
   // with what the child wrote in `failure`.
   static std::optional<ServiceProcess> start(const std::vector<std::string>& args,
-                                             const std::filesystem::path& stderr_file,
-                                             std::string* failure);
+                                             const std::filesystem::path& stderr_file, std::string* failure);
   // Runs the binary to its end (bounded), for command lines that must not start serving.
-  static ExitResult run_to_exit(const std::vector<std::string>& args,
-                                const std::filesystem::path& stderr_file);
+  static ExitResult run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file);
 
   ServiceProcess(ServiceProcess&& other) noexcept;
   ServiceProcess& operator=(ServiceProcess&& other) noexcept;

@@ -26,8 +26,7 @@ class Statement {
   Statement& operator=(const Statement&) = delete;
 
   Statement& bind(int index, const std::string& text) {
-    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
-                          SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) != SQLITE_OK)
       fail(db_, "bind");
     return *this;
   }
@@ -130,8 +129,7 @@ Store::SaveResult Store::replace_record(const StoredRecord& record, bool first_c
   std::lock_guard lock(mutex_);
   Transaction tx(db_);
   if (!exists(db_, kRecordExists, record.id)) return SaveResult::kUnknownId;
-  if (exists(db_, kPasswordExists, record.id) == first_connection)
-    return SaveResult::kFirstConnectionMismatch;
+  if (exists(db_, kPasswordExists, record.id) == first_connection) return SaveResult::kFirstConnectionMismatch;
   Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
   update.bind(1, record.id).bind(2, record.json).run();
   tx.commit();

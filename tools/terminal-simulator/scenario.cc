@@ -104,7 +104,8 @@ Scenario parse_scenario(const std::string& json_text) {
   Scenario scenario;
   if (root.contains("init")) scenario.init = parse_step(root["init"], "init", false);
   if (root.contains("sends")) scenario.sends = parse_steps(root["sends"], "sends", false);
-  if (root.contains("send_otherwise")) scenario.send_otherwise = parse_step(root["send_otherwise"], "send_otherwise", false);
+  if (root.contains("send_otherwise"))
+    scenario.send_otherwise = parse_step(root["send_otherwise"], "send_otherwise", false);
   if (root.contains("receives")) scenario.receives = parse_steps(root["receives"], "receives", true);
   if (root.contains("receive_otherwise"))
     scenario.receive_otherwise = parse_step(root["receive_otherwise"], "receive_otherwise", true);

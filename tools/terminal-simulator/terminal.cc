@@ -168,8 +168,8 @@ std::int32_t Terminal::send(void* handle) {
   std::int32_t result = -1;
   if (Message* message = find(handle, record); message && require_connection(record)) {
     record.line["fields"] = message->set_fields;
-    const Step& step =
-        sends_used_ < settings_.scenario->sends.size() ? settings_.scenario->sends[sends_used_] : settings_.scenario->send_otherwise;
+    const Step& step = sends_used_ < settings_.scenario->sends.size() ? settings_.scenario->sends[sends_used_]
+                                                                      : settings_.scenario->send_otherwise;
     ++sends_used_;
     wait(step);
     result = step.result;
@@ -184,8 +184,9 @@ std::int32_t Terminal::receive(void* handle, std::int32_t wait_limit) {
   record.line["args"] = {wait_limit};
   std::int32_t result = -1;
   if (Message* message = find(handle, record); message && require_connection(record)) {
-    const Step& step = receives_used_ < settings_.scenario->receives.size() ? settings_.scenario->receives[receives_used_]
-                                                                            : settings_.scenario->receive_otherwise;
+    const Step& step = receives_used_ < settings_.scenario->receives.size()
+                           ? settings_.scenario->receives[receives_used_]
+                           : settings_.scenario->receive_otherwise;
     ++receives_used_;
     wait(step);
     if (step.fields) message->received = *step.fields;

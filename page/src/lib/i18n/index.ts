@@ -13,7 +13,6 @@ void i18n.use(initReactI18next).init({
   // React escapes what it renders; the catalogue's {{profil}} goes in as it came.
   interpolation: { escapeValue: false },
   returnNull: false,
-  showSupportNotice: false,
 });
 
 export default i18n;
