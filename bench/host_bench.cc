@@ -582,9 +582,9 @@ int run_parent(int cold_runs) {
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
-  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms,
-      empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms, page_document_ms,
-      empty_document_ms;
+  std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_exec_ms, empty_exec_ms, page_nav_ms,
+      empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms,
+      page_document_ms, empty_document_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -606,7 +606,9 @@ int run_parent(int cold_runs) {
       (real_page ? page_origin_ms : empty_origin_ms).push_back(origin);
       (real_page ? page_report_ms : empty_report_ms).push_back((at - run.spawned_ns) / 1e6 - origin - since_navigation);
       (real_page ? page_document_ms : empty_document_ms).push_back(document_end);
-      (real_page ? page_ms : empty_ms).push_back((at - run.spawned_ns) / 1e6);
+      // The first render on the page's own clock: the report's trip to the host is not part of it.
+      (real_page ? page_ms : empty_ms).push_back(origin + since_navigation);
+      (real_page ? page_received_ms : empty_received_ms).push_back((at - run.spawned_ns) / 1e6);
       (real_page ? page_exec_ms : empty_exec_ms).push_back((started - run.spawned_ns) / 1e6);
       (real_page ? page_made_ms : empty_made_ms).push_back((host_made - run.spawned_ns) / 1e6);
     }
@@ -617,7 +619,8 @@ int run_parent(int cold_runs) {
                     fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.1x",
                     ours <= 1.1 * base ? "met" : "NOT met"});
     notes.push_back(
-        "(c) from spawning the process until #root first has content (seen by a document-start script); "
+        "(c) from spawning the process until #root first has content, on the page's wall clock (seen by a "
+        "document-start script); "
         "baseline: the same window and web view showing an empty page from the same scheme; "
         "process start to main(): page " +
         fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +
@@ -628,7 +631,10 @@ int run_parent(int cold_runs) {
         fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
         ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
         fixed(median(empty_document_ms), 0, "ms") + "; the host receives the report after: page " +
-        fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms"));
+        fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms") +
+        " (received by the host: page " + fixed(median(page_received_ms), 1, "ms") + ", empty " +
+        fixed(median(empty_received_ms), 1, "ms") + ", " +
+        ratio_text(median(page_received_ms), median(empty_received_ms)) + ")");
   }
 
   std::printf("\n");
