@@ -294,9 +294,11 @@ constexpr char kFirstRenderScript[] = R"JS((() => {
     if (!root || !root.firstChild) return;
     done = true;
     observer.disconnect();
-    // The page's clock: now, the time origin (wall clock), when the document had arrived.
+    // The page's clock: now, the time origin (wall clock), when the document had arrived, when
+    // its scripts had run (DOMContentLoaded; 0 when the render came first).
     const navigation = performance.getEntriesByType('navigation')[0];
-    const sinceNavigation = [performance.now(), performance.timeOrigin, navigation ? navigation.responseEnd : 0].join(' ');
+    const sinceNavigation = [performance.now(), performance.timeOrigin, navigation ? navigation.responseEnd : 0,
+                             navigation ? navigation.domContentLoadedEventStart : 0].join(' ');
     window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: sinceNavigation });
   };
   const observer = new MutationObserver(report);
@@ -582,9 +584,9 @@ int run_parent(int cold_runs) {
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
-  std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_exec_ms, empty_exec_ms, page_nav_ms,
-      empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms, page_report_ms, empty_report_ms,
-      page_document_ms, empty_document_ms;
+  std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_scripts_ms, page_exec_ms,
+      empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms,
+      page_report_ms, empty_report_ms, page_document_ms, empty_document_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -597,9 +599,10 @@ int run_parent(int cold_runs) {
         break;
       }
       long long started = 0, host_made = 0, at = 0;
-      double since_navigation = 0, time_origin = 0, document_end = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf", &started, &host_made, &at, &since_navigation,
-                  &time_origin, &document_end);
+      double since_navigation = 0, time_origin = 0, document_end = 0, scripts_run = 0;
+      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf %lf", &started, &host_made, &at, &since_navigation,
+                  &time_origin, &document_end, &scripts_run);
+      if (real_page && i >= 0) page_scripts_ms.push_back(scripts_run);
       if (i < 0) continue;
       double origin = time_origin - run.spawned_wall_ms;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
@@ -630,7 +633,8 @@ int run_parent(int cold_runs) {
         " (the page's wall clock); the document's time origin to first render: page " +
         fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
         ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
-        fixed(median(empty_document_ms), 0, "ms") + "; the host receives the report after: page " +
+        fixed(median(empty_document_ms), 0, "ms") + ", the page's scripts had run at: page " +
+        fixed(median(page_scripts_ms), 0, "ms") + "; the host receives the report after: page " +
         fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms") +
         " (received by the host: page " + fixed(median(page_received_ms), 1, "ms") + ", empty " +
         fixed(median(empty_received_ms), 1, "ms") + ", " +
