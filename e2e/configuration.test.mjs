@@ -2,7 +2,7 @@
 // an edit saved into the service's SQLite file, and the exit through "Quitter".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key, until } from 'selenium-webdriver';
@@ -48,8 +48,13 @@ async function pressQuitter(driver, program) {
 // How many requests the service logged that begin so ("METHOD /path STATUS" lines).
 const requests = (service, start) => service.log().split('\n').filter((line) => line.startsWith(start)).length;
 
-// The repository's record has no logo: the page asks for the empty name, which names the folder.
-const EMPTY_LOGO_ERROR = '[ERROR] Error reading image : Is a directory (os error 21)';
+// The repository's record names the sample pictures that the run command puts in a new image folder.
+const samplePictures = join(here, '..', 'packaging/sample-images');
+function sandboxWithSamplePictures() {
+  const sandbox = makeSandbox();
+  for (const name of readdirSync(samplePictures)) copyFileSync(join(samplePictures, name), join(sandbox.dirs.images, name));
+  return sandbox;
+}
 
 const TEXTS = {
   wizardTitle: 'Première connexion',
@@ -79,7 +84,7 @@ test('first connection on a secondary kiosk: wizard, new password, address saved
   const address = 'http://127.0.0.1:9000/borne-principale';
 
   // No payment library in the sandbox's resources: the terminal test fails.
-  const first = await startProgram(t);
+  const first = await startProgram(t, { sandbox: sandboxWithSamplePictures() });
   let { driver } = first;
   await see(driver, TEXTS.wizardTitle);
   await see(driver, TEXTS.wizardFailed);
@@ -107,7 +112,7 @@ test('first connection on a secondary kiosk: wizard, new password, address saved
   assert.equal(await service.checkPassword(seed._id, password), 200, 'the password is kept exactly as typed');
   assert.equal(await pressQuitter(driver, first), 0);
 
-  const second = await startProgram(t);
+  const second = await startProgram(t, { sandbox: sandboxWithSamplePictures() });
   driver = second.driver;
   await see(driver, TEXTS.promptTitle);
   await see(driver, TEXTS.prompt);
@@ -126,18 +131,17 @@ test('first connection on a secondary kiosk: wizard, new password, address saved
   await press(driver, 'OK');
   const saved = await shown(driver, byFieldLabelled(TEXTS.mainKioskAddress));
   assert.equal(await saved.getAttribute('value'), address);
-  // The logo read and the terminal test run side by side: their lines come in either order.
+  // Every picture the record names is read; only the terminal test failed.
   const lines = first.errorLines();
-  assert.equal(lines.length, 2, lines.join('\n'));
-  assert.ok(lines.includes(EMPTY_LOGO_ERROR));
-  assert.match(lines.find((line) => line !== EMPTY_LOGO_ERROR), /^\[ERROR\] Erreur lors du chargement de la dll : /);
-  assert.deepEqual(second.errorLines(), [EMPTY_LOGO_ERROR]);
+  assert.equal(lines.length, 1, lines.join('\n'));
+  assert.match(lines[0], /^\[ERROR\] Erreur lors du chargement de la dll : /);
+  assert.deepEqual(second.errorLines(), []);
 });
 
 test('first connection on the main kiosk with the terminal answering: Conserver, main screen, save, Quitter', { timeout: 120000 }, async (t) => {
   const seed = readRepoSeed();
   const service = await startConfigService(t);
-  const sandbox = makeSandbox();
+  const sandbox = sandboxWithSamplePictures();
   copyFileSync(join(buildDir, 'tools/terminal-simulator/libNepPosDLL64.so'), join(sandbox.dirs.resources, 'libNepPosDLL64.so'));
   const scenario = join(here, '..', 'tools/terminal-simulator/scenarios/default-success.json');
   const program = await startProgram(t, { sandbox, env: { KIOSK_TERMINAL_DELAYS: '0', KIOSK_TERMINAL_SCENARIO: scenario } });
@@ -161,7 +165,7 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
   // The page sent back what it read, with the first connection over.
   assert.deepEqual(service.storedRecord(), { ...seed, firstConnection: false });
   assert.equal(await pressQuitter(driver, program), 0);
-  assert.deepEqual(program.errorLines(), [EMPTY_LOGO_ERROR]);
+  assert.deepEqual(program.errorLines(), []);
 });
 
 test('closing the window after an edit ends the program with 0 and saves nothing', { timeout: 60000 }, async (t) => {

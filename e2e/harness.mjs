@@ -246,3 +246,25 @@ export async function startConfigService(t, { seed } = {}) {
     checkPassword: async (id, password) => (await post('/configuration/password/validation', { id, password })).status,
   };
 }
+
+// Answers the program's file chooser on `display` as a user does: waits for it to open, types
+// `path` after ctrl+L, then Enter.
+export async function answerFileChooser(display, path, { wait = 20000 } = {}) {
+  const x = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display }, encoding: 'utf8' }).trim();
+  let dialog = '';
+  for (const end = Date.now() + wait; !dialog && Date.now() < end; await sleep(100)) {
+    const windows = x('search', '--onlyvisible', '--name', '.*').split('\n').filter(Boolean);
+    dialog = windows.find((id) => {
+      const name = x('getwindowname', id);
+      return name !== 'Administration de la borne' && /ouvrir|open|fichier|file|^$/i.test(name) && !/Geometry: 1x1\b/.test(x('getwindowgeometry', id));
+    }) ?? '';
+  }
+  if (!dialog) throw new Error('the file chooser did not open');
+  await sleep(300);
+  x('windowfocus', '--sync', dialog);
+  x('key', '--clearmodifiers', 'ctrl+l');
+  await sleep(200);
+  x('type', '--delay', '5', path);
+  await sleep(200);
+  x('key', 'Return');
+}

@@ -13,13 +13,8 @@ const distDir = join(buildDir, 'page', 'dist');
 const PAGE_PORT = 1420;
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css; charset=utf-8' };
 
-const SAVED_KEYS = [
-  'idRestaurant', 'nomRestaurant', 'adresseRestaurant', 'siret', 'naf', 'numTva', 'imagesCarrousel', 'imagesBandeau',
-  'imageLogo', 'surplace', 'emporter', 'serviceATable', 'nomSupport', 'isSaisieNom', 'isFidelite', 'paiementBorne',
-  'paiementCaisse', 'delai', 'delaiPopUp', 'couleurPrincipale', 'couleurSecondaire', 'choixFormat', 'choixStyle',
-  'rubalises', 'infoArticle', 'suggestions', 'policePrincipale', 'policeSecondaire', 'traduction', 'numBorne',
-  'urlNepting', 'codeMarchandNepting', 'ipTpe', 'firstConnection', 'nomBorne', 'bornePrincipal', 'urlWsPrincipal',
-];
+// The seed lists every saved key in the save body's order; the page's own tests hold it to the page's table.
+const SAVED_KEYS = Object.keys(readRepoSeed()).filter((key) => key !== '_id');
 
 // Serves the build's page files, nothing outside them.
 async function servePage(t) {

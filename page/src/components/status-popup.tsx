@@ -1,10 +1,11 @@
 // The one generic status popup: the terminal test's outcome and the empty-texts warning.
 
 import { useTranslation } from 'react-i18next';
+import type { TestState } from '../lib/progress-states';
 import { Popup, PopupButtons, PopupWaiting } from './popup';
 import { PopupStatus } from './popup-status';
 
-export type TestState = 'EN_COURS' | 'REUSSI' | 'ECHEC' | 'AVERTISSEMENT';
+export type { TestState };
 
 export interface StatusPopupProps {
   /** Catalogue group of the texts, under `popup`. */
@@ -22,7 +23,7 @@ export function StatusPopup({ typePopup, state, message, label, handler }: Statu
     <Popup title={text('titre')}>
       {state === 'EN_COURS' && <PopupWaiting text={text('encours')} />}
       {state === 'REUSSI' && (
-        <PopupStatus tone="reussi" text={`${text('reussi')} Vous êtes connecté avec le profil ${label}.`} />
+        <PopupStatus tone="reussi" text={`${text('reussi')} ${t('popup.testtpe.profil', { label })}`} />
       )}
       {state === 'ECHEC' && (
         <PopupStatus tone="echec" text={text('echec')}>

@@ -41,7 +41,7 @@ describe('callCommand', () => {
 
   it('rejects with the error value as it is and removes both functions', async () => {
     const messages = capture();
-    const call = callCommand('get_logo', {});
+    const call = callCommand('get_logo', { logo: undefined });
     window[`_${messages[0].error}`]!('invalid args `logo` for command `get_logo`: command get_logo missing required key logo');
     await expect(call).rejects.toBe('invalid args `logo` for command `get_logo`: command get_logo missing required key logo');
     expect(window[`_${messages[0].callback}`]).toBeUndefined();
@@ -56,6 +56,24 @@ describe('callCommand', () => {
     window[`_${messages[0].callback}`]!('A');
     await expect(first).resolves.toBe('A');
     await expect(second).resolves.toBe('B');
+  });
+
+  it("takes each command's arguments by their native names only (checked by the build's type check)", () => {
+    const messages = capture();
+    const images = ['a.png'];
+    void callCommand('get_carrousel', { images });
+    void callCommand<string>('select_and_save_image');
+    // @ts-expect-error misspelt argument
+    void callCommand('get_carrousel', { image: images });
+    // @ts-expect-error an argument of another command
+    void callCommand('test_tpe', { urlNepting: 'u', codeMarchandNepting: 'm', ipTpe: 'i' });
+    // @ts-expect-error a missing argument
+    void callCommand('delete_carrousel');
+    // @ts-expect-error a list where a text goes
+    void callCommand('get_logo', { logo: images });
+    // @ts-expect-error no such command
+    void callCommand('get_logos', { logo: 'a.png' });
+    expect(messages.map((m) => m.cmd)).toEqual(['get_carrousel', 'select_and_save_image', 'get_carrousel', 'test_tpe', 'delete_carrousel', 'get_logo', 'get_logos']);
   });
 
   it('rejects at once when the host entry point is missing', async () => {

@@ -1,6 +1,8 @@
 // The page's one road to the native side: a named command with named arguments, answered
 // once through a pair of one-shot global functions that the host calls.
 
+import type { CommandArgs, CommandName, CommandResult, Commands } from './commands';
+
 type Settle = (value: unknown) => void;
 
 declare global {
@@ -29,10 +31,23 @@ function oneShot(settle: Settle, other: () => number): number {
   return id;
 }
 
-export function callCommand<T = unknown>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-  return new Promise<T>((resolve, reject) => {
+/** Commands without arguments may leave them out. */
+type ArgsParameter<N extends CommandName> = Record<string, never> extends Commands[N]['args'] ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+
+/** Calls a native command; the arguments and the result follow the command map. */
+export function callCommand<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandResult<N>>;
+/**
+ * The result's type given by hand: `callCommand<string>('select_and_save_image')`. Only with the
+ * type given, so that a call without it always meets the map's own argument check.
+ */
+export function callCommand<T = never>(
+  name: [T] extends [never] ? never : CommandName,
+  args?: { [N in CommandName]: CommandArgs<N> }[CommandName],
+): Promise<T>;
+export function callCommand(name: CommandName, args: Record<string, unknown> = {}): Promise<unknown> {
+  return new Promise<unknown>((resolve, reject) => {
     let failureId = 0;
-    const successId = oneShot(resolve as Settle, () => failureId);
+    const successId = oneShot(resolve, () => failureId);
     failureId = oneShot(reject, () => successId);
     const invoke = window.__kioskadmin_invoke;
     if (!invoke) {

@@ -1,15 +1,33 @@
 import { describe, expect, it } from 'vitest';
 import { fullRecord } from '../test/fakes';
 import { buildSaveBody, INITIAL_RECORD_VALUES, readRecord, RECORD_FIELDS } from './configuration-record';
+// The reference service's own record: its seed and its rules table, read from their sources.
+import seedText from '../../../tools/config-service/seed.json?raw';
+import rulesSource from '../../../tools/config-service/record_rules.cc?raw';
 
-const SAVE_ORDER = [
-  'idRestaurant', 'nomRestaurant', 'adresseRestaurant', 'siret', 'naf', 'numTva', 'imagesCarrousel',
-  'imagesBandeau', 'imageLogo', 'surplace', 'emporter', 'serviceATable', 'nomSupport', 'isSaisieNom',
-  'isFidelite', 'paiementBorne', 'paiementCaisse', 'delai', 'delaiPopUp', 'couleurPrincipale',
-  'couleurSecondaire', 'choixFormat', 'choixStyle', 'rubalises', 'infoArticle', 'suggestions',
-  'policePrincipale', 'policeSecondaire', 'traduction', 'numBorne', 'urlNepting', 'codeMarchandNepting',
-  'ipTpe', 'firstConnection', 'nomBorne', 'bornePrincipal', 'urlWsPrincipal',
-];
+const SAVE_ORDER = RECORD_FIELDS.map((f) => f.key);
+
+/** The service's rules as [key, page kind] pairs, in the order of its table. */
+function serviceRules(): [string, string][] {
+  const table = /kRules\[\] = \{([^;]*)\};/.exec(rulesSource)?.[1] ?? '';
+  const kinds: Record<string, string> = { Text: 'text', Colour: 'text', Flag: 'flag', Delay: 'number', TextList: 'names', Texts: 'texts' };
+  return [...table.matchAll(/\{"(\w+)", Kind::k(\w+)/g)].map(([, key, kind]) => [key, kinds[kind] ?? `unknown kind ${kind}`]);
+}
+
+describe('record table', () => {
+  it("is the configuration service's: same keys, same JSON kinds, same order", () => {
+    expect(RECORD_FIELDS.map((f) => [f.key, f.kind])).toEqual(serviceRules());
+  });
+
+  it("reads the service's seed whole, without a problem, and saves it back unchanged", () => {
+    const { _id, ...seed } = JSON.parse(seedText) as Record<string, unknown>;
+    const loaded = readRecord({ _id, ...seed });
+    expect(loaded.problems).toEqual([]);
+    // The end-to-end tests take the saved keys and their order from the seed.
+    expect(Object.keys(seed)).toEqual(SAVE_ORDER);
+    expect(buildSaveBody(loaded.values)).toEqual(seed);
+  });
+});
 
 describe('save body', () => {
   it('lists the 37 keys in their fixed order, whatever order the record came in', () => {

@@ -3,136 +3,75 @@
 
 import { isKioskTexts, type KioskTexts } from './kiosk-texts';
 
-/** One value per record key; `undefined` means the record did not hold it (and it is not saved). */
-export interface RecordValues {
-  idRestaurant?: string;
-  nomRestaurant?: string;
-  adresseRestaurant?: string;
-  siret?: string;
-  naf?: string;
-  numTva?: string;
-  carrousel?: string[];
-  bandeau?: string[];
-  logo?: string;
-  surplace?: boolean;
-  emporter?: boolean;
-  serviceATable?: boolean;
-  nomSupport?: string;
-  saisieNom?: boolean;
-  saisieMail?: boolean;
-  paiementBorne?: boolean;
-  paiementCaisse?: boolean;
-  delai?: number;
-  delaiPopUp?: number;
-  couleurPrincipale?: string;
-  couleurSecondaire?: string;
-  formatCarte?: string;
-  styleCarte?: string;
-  rubalises?: boolean;
-  infoArticle?: boolean;
-  suggestions?: boolean;
-  policePrincipale?: string;
-  policeSecondaire?: string;
-  traduction?: KioskTexts;
-  idBorne?: string;
-  urlNepting?: string;
-  codeMarchandNepting?: string;
-  ipTpe?: string;
-  firstConnection?: boolean;
-  nomBorne?: string;
-  bornePrincipal?: boolean;
-  urlWsPrincipal?: string;
-}
-
 type Kind = 'text' | 'flag' | 'number' | 'names' | 'texts';
 
-interface Field {
-  key: string;
-  value: keyof RecordValues;
-  kind: Kind;
+/** The JSON type of each kind of value. */
+interface KindTypes {
+  text: string;
+  flag: boolean;
+  number: number;
+  names: string[];
+  texts: KioskTexts;
 }
 
-/** Every saved key, in the order the save body lists them. */
-export const RECORD_FIELDS: readonly Field[] = [
-  { key: 'idRestaurant', value: 'idRestaurant', kind: 'text' },
-  { key: 'nomRestaurant', value: 'nomRestaurant', kind: 'text' },
-  { key: 'adresseRestaurant', value: 'adresseRestaurant', kind: 'text' },
-  { key: 'siret', value: 'siret', kind: 'text' },
-  { key: 'naf', value: 'naf', kind: 'text' },
-  { key: 'numTva', value: 'numTva', kind: 'text' },
-  { key: 'imagesCarrousel', value: 'carrousel', kind: 'names' },
-  { key: 'imagesBandeau', value: 'bandeau', kind: 'names' },
-  { key: 'imageLogo', value: 'logo', kind: 'text' },
-  { key: 'surplace', value: 'surplace', kind: 'flag' },
-  { key: 'emporter', value: 'emporter', kind: 'flag' },
-  { key: 'serviceATable', value: 'serviceATable', kind: 'flag' },
-  { key: 'nomSupport', value: 'nomSupport', kind: 'text' },
-  { key: 'isSaisieNom', value: 'saisieNom', kind: 'flag' },
-  { key: 'isFidelite', value: 'saisieMail', kind: 'flag' },
-  { key: 'paiementBorne', value: 'paiementBorne', kind: 'flag' },
-  { key: 'paiementCaisse', value: 'paiementCaisse', kind: 'flag' },
-  { key: 'delai', value: 'delai', kind: 'number' },
-  { key: 'delaiPopUp', value: 'delaiPopUp', kind: 'number' },
-  { key: 'couleurPrincipale', value: 'couleurPrincipale', kind: 'text' },
-  { key: 'couleurSecondaire', value: 'couleurSecondaire', kind: 'text' },
-  { key: 'choixFormat', value: 'formatCarte', kind: 'text' },
-  { key: 'choixStyle', value: 'styleCarte', kind: 'text' },
-  { key: 'rubalises', value: 'rubalises', kind: 'flag' },
-  { key: 'infoArticle', value: 'infoArticle', kind: 'flag' },
-  { key: 'suggestions', value: 'suggestions', kind: 'flag' },
-  { key: 'policePrincipale', value: 'policePrincipale', kind: 'text' },
-  { key: 'policeSecondaire', value: 'policeSecondaire', kind: 'text' },
-  { key: 'traduction', value: 'traduction', kind: 'texts' },
-  { key: 'numBorne', value: 'idBorne', kind: 'text' },
-  { key: 'urlNepting', value: 'urlNepting', kind: 'text' },
-  { key: 'codeMarchandNepting', value: 'codeMarchandNepting', kind: 'text' },
-  { key: 'ipTpe', value: 'ipTpe', kind: 'text' },
-  { key: 'firstConnection', value: 'firstConnection', kind: 'flag' },
-  { key: 'nomBorne', value: 'nomBorne', kind: 'text' },
-  { key: 'bornePrincipal', value: 'bornePrincipal', kind: 'flag' },
-  { key: 'urlWsPrincipal', value: 'urlWsPrincipal', kind: 'text' },
-];
+function field<const Value extends string, K extends Kind>(key: string, value: Value, kind: K, initial: KindTypes[K]) {
+  return { key, value, kind, initial };
+}
+
+/**
+ * Every saved key, in the order the save body lists them: the record's key, the page's name for
+ * its value, its JSON kind, and what the page shows before any record has arrived. The page's
+ * types, its reading of a record and its save body all follow from this one table.
+ */
+export const RECORD_FIELDS = [
+  field('idRestaurant', 'idRestaurant', 'text', ''),
+  field('nomRestaurant', 'nomRestaurant', 'text', ''),
+  field('adresseRestaurant', 'adresseRestaurant', 'text', ''),
+  field('siret', 'siret', 'text', ''),
+  field('naf', 'naf', 'text', ''),
+  field('numTva', 'numTva', 'text', ''),
+  field('imagesCarrousel', 'carrousel', 'names', []),
+  field('imagesBandeau', 'bandeau', 'names', []),
+  field('imageLogo', 'logo', 'text', ''),
+  field('surplace', 'surplace', 'flag', true),
+  field('emporter', 'emporter', 'flag', true),
+  field('serviceATable', 'serviceATable', 'flag', true),
+  field('nomSupport', 'nomSupport', 'text', ''),
+  field('isSaisieNom', 'saisieNom', 'flag', false),
+  field('isFidelite', 'saisieMail', 'flag', false),
+  field('paiementBorne', 'paiementBorne', 'flag', true),
+  field('paiementCaisse', 'paiementCaisse', 'flag', true),
+  field('delai', 'delai', 'number', 0),
+  field('delaiPopUp', 'delaiPopUp', 'number', 0),
+  field('couleurPrincipale', 'couleurPrincipale', 'text', ''),
+  field('couleurSecondaire', 'couleurSecondaire', 'text', ''),
+  field('choixFormat', 'formatCarte', 'text', 'FORMAT_ARRONDI'),
+  field('choixStyle', 'styleCarte', 'text', 'IMAGES_AVEC_FOND'),
+  field('rubalises', 'rubalises', 'flag', false),
+  field('infoArticle', 'infoArticle', 'flag', true),
+  field('suggestions', 'suggestions', 'flag', false),
+  field('policePrincipale', 'policePrincipale', 'text', ''),
+  field('policeSecondaire', 'policeSecondaire', 'text', ''),
+  field('traduction', 'traduction', 'texts', {}),
+  field('numBorne', 'idBorne', 'text', ''),
+  field('urlNepting', 'urlNepting', 'text', ''),
+  field('codeMarchandNepting', 'codeMarchandNepting', 'text', ''),
+  field('ipTpe', 'ipTpe', 'text', ''),
+  field('firstConnection', 'firstConnection', 'flag', false),
+  field('nomBorne', 'nomBorne', 'text', ''),
+  field('bornePrincipal', 'bornePrincipal', 'flag', true),
+  field('urlWsPrincipal', 'urlWsPrincipal', 'text', ''),
+] as const;
+
+type RecordField = (typeof RECORD_FIELDS)[number];
+
+/** One value per record key; `undefined` means the record did not hold it (and it is not saved). */
+export type RecordValues = { [F in RecordField as F['value']]?: KindTypes[F['kind']] };
 
 /** What the page shows before any record has arrived. */
-export const INITIAL_RECORD_VALUES: Required<RecordValues> = {
-  idRestaurant: '',
-  nomRestaurant: '',
-  adresseRestaurant: '',
-  siret: '',
-  naf: '',
-  numTva: '',
-  carrousel: [],
-  bandeau: [],
-  logo: '',
-  surplace: true,
-  emporter: true,
-  serviceATable: true,
-  nomSupport: '',
-  saisieNom: false,
-  saisieMail: false,
-  paiementBorne: true,
-  paiementCaisse: true,
-  delai: 0,
-  delaiPopUp: 0,
-  couleurPrincipale: '',
-  couleurSecondaire: '',
-  formatCarte: 'FORMAT_ARRONDI',
-  styleCarte: 'IMAGES_AVEC_FOND',
-  rubalises: false,
-  infoArticle: true,
-  suggestions: false,
-  policePrincipale: '',
-  policeSecondaire: '',
-  traduction: {},
-  idBorne: '',
-  urlNepting: '',
-  codeMarchandNepting: '',
-  ipTpe: '',
-  firstConnection: false,
-  nomBorne: '',
-  bornePrincipal: true,
-  urlWsPrincipal: '',
-};
+export const INITIAL_RECORD_VALUES = Object.fromEntries(
+  RECORD_FIELDS.map((f) => [f.value, f.initial]),
+) as Required<RecordValues>;
 
 export interface LoadedRecord {
   idConfig: string;

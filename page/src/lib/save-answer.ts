@@ -1,6 +1,8 @@
 // What a save request's answer means for the save popup. Only status 200 counts as saved.
 
-export type SaveState = 'EN_COURS' | 'REUSSI' | 'ECHEC';
+import type { SaveState } from './progress-states';
+
+export type { SaveState };
 
 export interface SaveOutcome {
   stateSave: Exclude<SaveState, 'EN_COURS'>;

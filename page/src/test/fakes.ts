@@ -3,6 +3,7 @@
 
 import { waitFor } from '@testing-library/react';
 import { expect, vi } from 'vitest';
+import { buildSaveBody, type RecordValues } from '../lib/configuration-record';
 
 export interface SentRequest {
   method: string;
@@ -103,47 +104,48 @@ export async function recordRead(host: ReturnType<typeof fakeHost>) {
   await waitFor(() => expect(host.called('get_logo')).toHaveLength(1));
 }
 
+/** A value for every record key: the table of record keys makes the record. */
+const SAMPLE_VALUES: Required<RecordValues> = {
+  idRestaurant: 'R42',
+  nomRestaurant: 'Chez Test',
+  adresseRestaurant: '1 rue du Test',
+  siret: '12345678900011',
+  naf: '5610A',
+  numTva: 'FR00123456789',
+  carrousel: ['c1.png', 'c2.png'],
+  bandeau: ['b1.png'],
+  logo: 'logo.png',
+  surplace: true,
+  emporter: false,
+  serviceATable: true,
+  nomSupport: 'chevalet',
+  saisieNom: true,
+  saisieMail: false,
+  paiementBorne: true,
+  paiementCaisse: false,
+  delai: 120,
+  delaiPopUp: 20,
+  couleurPrincipale: '#112233',
+  couleurSecondaire: '#445566',
+  formatCarte: 'FORMAT_CARRE',
+  styleCarte: 'IMAGES_SANS_FOND',
+  rubalises: false,
+  infoArticle: true,
+  suggestions: true,
+  policePrincipale: 'Roboto',
+  policeSecondaire: 'Arial',
+  traduction: { panierbar: { articles: ' articles', consulter: 'Voir' } },
+  idBorne: 'B1',
+  urlNepting: 'https://nepting.test/ws',
+  codeMarchandNepting: 'M123',
+  ipTpe: '127.0.0.1',
+  firstConnection: false,
+  nomBorne: 'Borne 1',
+  bornePrincipal: true,
+  urlWsPrincipal: '',
+};
+
 /** A record holding every key, as the service stores it. */
 export function fullRecord(overrides: Record<string, unknown> = {}): Record<string, unknown> {
-  return {
-    _id: 'cfg-1',
-    idRestaurant: 'R42',
-    nomRestaurant: 'Chez Test',
-    adresseRestaurant: '1 rue du Test',
-    siret: '12345678900011',
-    naf: '5610A',
-    numTva: 'FR00123456789',
-    imagesCarrousel: ['c1.png', 'c2.png'],
-    imagesBandeau: ['b1.png'],
-    imageLogo: 'logo.png',
-    surplace: true,
-    emporter: false,
-    serviceATable: true,
-    nomSupport: 'chevalet',
-    isSaisieNom: true,
-    isFidelite: false,
-    paiementBorne: true,
-    paiementCaisse: false,
-    delai: 120,
-    delaiPopUp: 20,
-    couleurPrincipale: '#112233',
-    couleurSecondaire: '#445566',
-    choixFormat: 'FORMAT_CARRE',
-    choixStyle: 'IMAGES_SANS_FOND',
-    rubalises: false,
-    infoArticle: true,
-    suggestions: true,
-    policePrincipale: 'Roboto',
-    policeSecondaire: 'Arial',
-    traduction: { panierbar: { articles: ' articles', consulter: 'Voir' } },
-    numBorne: 'B1',
-    urlNepting: 'https://nepting.test/ws',
-    codeMarchandNepting: 'M123',
-    ipTpe: '127.0.0.1',
-    firstConnection: false,
-    nomBorne: 'Borne 1',
-    bornePrincipal: true,
-    urlWsPrincipal: '',
-    ...overrides,
-  };
+  return { _id: 'cfg-1', ...buildSaveBody(SAMPLE_VALUES), ...overrides };
 }

@@ -1,7 +1,10 @@
-import { act, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
 import { renderPage } from '../../test/render-page';
+import { useAppState } from '../../lib/state/app-state-context';
+import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
+import { AppProviders } from './app-providers';
 
 const accepted = () => new Response('', { status: 200 });
 
@@ -162,5 +165,44 @@ describe('save flow', () => {
     expect(screen.queryByRole('button', { name: 'Quitter' })).not.toBeInTheDocument();
     expect(host.called('quit')).toHaveLength(0);
     expect(screen.getByRole('button', { name: 'Traduction' })).toBeInTheDocument();
+  });
+
+  it('setLoading(true) starts the same save: once, with the values set just before it; the latest answer counts', async () => {
+    const answers = [deferred<Response>(), deferred<Response>()];
+    let round = 0;
+    const service = fakeService({ load: () => json(fullRecord()), save: () => answers[round++].promise });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
+    let app!: ReturnType<typeof useAppState>;
+    let identity!: ReturnType<typeof useKioskIdentity>;
+    function Probe() {
+      app = useAppState();
+      identity = useKioskIdentity();
+      return null;
+    }
+    render(
+      <AppProviders>
+        <Probe />
+      </AppProviders>,
+    );
+    await recordRead(host);
+    act(() => {
+      identity.setNomBorne('Borne 9');
+      app.setLoading(true);
+      app.setLoading((open) => open);
+      app.setLoading(true);
+    });
+    expect(app.loading).toBe(true);
+    expect(service.sent('PUT')).toHaveLength(1);
+    expect(JSON.parse(service.sent('PUT')[0].body!)).toMatchObject({ nomBorne: 'Borne 9' });
+    act(() => app.setLoading(false));
+    expect(app.loading).toBe(false);
+    act(() => app.setLoading((open) => !open));
+    expect(service.sent('PUT')).toHaveLength(2);
+    expect(app.stateSave).toBe('EN_COURS');
+    // Only the latest save's answer counts, even when an earlier one comes after it.
+    await act(async () => answers[1].resolve(new Response('', { status: 200 })));
+    await waitFor(() => expect(app.stateSave).toBe('REUSSI'));
+    await act(async () => answers[0].resolve(new Response('', { status: 500 })));
+    expect(app).toMatchObject({ stateSave: 'REUSSI', error: '' });
   });
 });

@@ -4,6 +4,7 @@ import { useTranslation } from 'react-i18next';
 import SpellcheckIcon from '@mui/icons-material/Spellcheck';
 import { ActionButton } from '../../components/action-button';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { useTextsEditor } from '../../lib/state/texts-editor-context';
 
@@ -12,7 +13,7 @@ export function PreviewColumn() {
   const { setOpenTraduction } = useTextsEditor();
   return (
     <div className="preview-container">
-      <PanelPlaceholder name="KioskMockup" className="placeholder-kiosk-mockup" />
+      <KioskMockup />
       <PanelPlaceholder name="LegalInfoPanel" className="placeholder-legal-info" />
       <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
       <div className="preview-button-container">

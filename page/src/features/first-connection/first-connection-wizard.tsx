@@ -4,15 +4,14 @@
 import { useEffect, useRef, useState } from 'react';
 import { Popup, PopupButtons, PopupMessage, PopupWaiting } from '../../components/popup';
 import { callCommand } from '../../lib/call-command';
+import type { FirstConnectionTestState } from '../../lib/progress-states';
 import { useAppState } from '../../lib/state/app-state-context';
 import { CreatePasswordStep } from './create-password-step';
 import { t } from '../../lib/i18n/first-screen';
 
-type TerminalTest = 'EN_COURS' | 'REUSSI' | 'ECHEC';
-
 export function FirstConnectionWizard() {
   const { urlNepting, codeMarchandNepting, ipTpe, setUrlNepting, setCodeMarchandNepting, setIpTpe } = useAppState();
-  const [test, setTest] = useState<TerminalTest>('EN_COURS');
+  const [test, setTest] = useState<FirstConnectionTestState>('EN_COURS');
   const [profil, setProfil] = useState('');
   const [passwordStep, setPasswordStep] = useState(false);
 

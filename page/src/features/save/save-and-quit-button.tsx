@@ -4,14 +4,16 @@ import { useTranslation } from 'react-i18next';
 import SaveIcon from '@mui/icons-material/Save';
 import { ActionButton } from '../../components/action-button';
 import { useAppState } from '../../lib/state/app-state-context';
+import { useSaveActions } from '../../lib/state/save-actions-context';
 import { SavePopup } from './save-popup';
 
 export function SaveAndQuitButton() {
   const { t } = useTranslation();
-  const { loading, setLoading } = useAppState();
+  const { loading } = useAppState();
+  const { save } = useSaveActions();
   return (
     <>
-      <ActionButton icon={<SaveIcon />} label={t('preview.sauvegarderconfiguration')} onClick={() => setLoading(true)} />
+      <ActionButton icon={<SaveIcon />} label={t('preview.sauvegarderconfiguration')} onClick={save} />
       {loading && <SavePopup />}
     </>
   );

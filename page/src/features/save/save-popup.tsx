@@ -5,12 +5,14 @@ import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
 import { PopupStatus } from '../../components/popup-status';
 import { quit } from '../../lib/quit';
 import { useAppState } from '../../lib/state/app-state-context';
+import { useSaveActions } from '../../lib/state/save-actions-context';
 
 export function SavePopup() {
   const { t } = useTranslation();
-  const { stateSave, error, setLoading } = useAppState();
+  const { stateSave, error } = useAppState();
+  const { closeSave } = useSaveActions();
   const back = (
-    <button type="button" className="popup-return" onClick={() => setLoading(false)}>
+    <button type="button" className="popup-return" onClick={closeSave}>
       {t('popup.retour')}
     </button>
   );

@@ -1,41 +1,24 @@
 // Shared page state: access, payment link, kiosk texts and the save's progress.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
-import type { KioskTexts } from '../kiosk-texts';
-import type { SaveState } from '../save-answer';
+import type { SaveState } from '../progress-states';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface AppStateValue {
-  firstConnection: boolean | undefined;
-  setFirstConnection: Setter<boolean | undefined>;
-  idBorne: string | undefined;
-  setIdBorne: Setter<string | undefined>;
-  urlNepting: string | undefined;
-  setUrlNepting: Setter<string | undefined>;
-  codeMarchandNepting: string | undefined;
-  setCodeMarchandNepting: Setter<string | undefined>;
-  ipTpe: string | undefined;
-  setIpTpe: Setter<string | undefined>;
-  traduction: KioskTexts | undefined;
-  setTraduction: Setter<KioskTexts | undefined>;
-  loading: boolean;
-  setLoading: Setter<boolean>;
-  urlWsPrincipal: string | undefined;
-  setUrlWsPrincipal: Setter<string | undefined>;
-  validatePassword: boolean;
-  setValidatePassword: Setter<boolean>;
+export const APP_STATE_VALUES = [
+  'firstConnection',
+  'idBorne',
+  'urlNepting',
+  'codeMarchandNepting',
+  'ipTpe',
+  'traduction',
+  'loading',
+  'urlWsPrincipal',
+  'validatePassword',
+] as const;
+
+export type AppStateValue = StateSlice<(typeof APP_STATE_VALUES)[number]> & {
   idConfig: string;
   stateSave: SaveState;
   error: string;
-}
+};
 
-export const AppStateContext = createContext<AppStateValue | null>(null);
-AppStateContext.displayName = 'AppStateProvider';
-
-export function AppStateProvider({ value, children }: { value: AppStateValue; children: ReactNode }) {
-  return <AppStateContext.Provider value={value}>{children}</AppStateContext.Provider>;
-}
-
-export function useAppState(): AppStateValue {
-  return useRequiredContext(AppStateContext, 'useAppState');
-}
+export const [AppStateContext, AppStateProvider, useAppState] = createStateContext<AppStateValue>('AppState');

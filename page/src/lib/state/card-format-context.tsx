@@ -1,28 +1,15 @@
-// Shared page state: shape and options of the product cards.
+// Shared page state: the shape and options of the product cards.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface CardFormatValue {
-  formatCarte: string | undefined;
-  setFormatCarte: Setter<string | undefined>;
-  styleCarte: string | undefined;
-  setStyleCarte: Setter<string | undefined>;
-  infoArticle: boolean | undefined;
-  setInfoArticle: Setter<boolean | undefined>;
-  suggestions: boolean | undefined;
-  setSuggestions: Setter<boolean | undefined>;
-  rubalises: boolean | undefined;
-  setRubalises: Setter<boolean | undefined>;
-}
+export const CARD_FORMAT_VALUES = [
+  'formatCarte',
+  'styleCarte',
+  'infoArticle',
+  'suggestions',
+  'rubalises',
+] as const;
 
-export const CardFormatContext = createContext<CardFormatValue | null>(null);
-CardFormatContext.displayName = 'CardFormatProvider';
+export type CardFormatValue = StateSlice<(typeof CARD_FORMAT_VALUES)[number]>;
 
-export function CardFormatProvider({ value, children }: { value: CardFormatValue; children: ReactNode }) {
-  return <CardFormatContext.Provider value={value}>{children}</CardFormatContext.Provider>;
-}
-
-export function useCardFormat(): CardFormatValue {
-  return useRequiredContext(CardFormatContext, 'useCardFormat');
-}
+export const [CardFormatContext, CardFormatProvider, useCardFormat] = createStateContext<CardFormatValue>('CardFormat');

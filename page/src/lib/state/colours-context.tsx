@@ -1,22 +1,9 @@
 // Shared page state: the kiosk's two colours.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface ColoursValue {
-  couleurPrincipale: string | undefined;
-  setCouleurPrincipale: Setter<string | undefined>;
-  couleurSecondaire: string | undefined;
-  setCouleurSecondaire: Setter<string | undefined>;
-}
+export const COLOURS_VALUES = ['couleurPrincipale', 'couleurSecondaire'] as const;
 
-export const ColoursContext = createContext<ColoursValue | null>(null);
-ColoursContext.displayName = 'ColoursProvider';
+export type ColoursValue = StateSlice<(typeof COLOURS_VALUES)[number]>;
 
-export function ColoursProvider({ value, children }: { value: ColoursValue; children: ReactNode }) {
-  return <ColoursContext.Provider value={value}>{children}</ColoursContext.Provider>;
-}
-
-export function useColours(): ColoursValue {
-  return useRequiredContext(ColoursContext, 'useColours');
-}
+export const [ColoursContext, ColoursProvider, useColours] = createStateContext<ColoursValue>('Colours');

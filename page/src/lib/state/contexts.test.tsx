@@ -9,12 +9,13 @@ import { useKioskIdentity } from './kiosk-identity-context';
 import { useLegalInfo } from './legal-info-context';
 import { useOrdering } from './ordering-context';
 import { useRestaurant } from './restaurant-context';
+import { useSaveActions } from './save-actions-context';
 import { useTextsEditor } from './texts-editor-context';
 
 describe('shared state hooks', () => {
   it('each throws when used outside its provider', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const hooks = [useAppState, useCardFormat, useColours, useFonts, useImages, useKioskIdentity, useLegalInfo, useOrdering, useRestaurant, useTextsEditor];
+    const hooks = [useAppState, useCardFormat, useColours, useFonts, useImages, useKioskIdentity, useLegalInfo, useOrdering, useRestaurant, useSaveActions, useTextsEditor];
     for (const hook of hooks) {
       function Probe() {
         hook();

@@ -1,22 +1,9 @@
 // Shared page state: the kiosk's two fonts.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface FontsValue {
-  policePrincipale: string | undefined;
-  setPolicePrincipale: Setter<string | undefined>;
-  policeSecondaire: string | undefined;
-  setPoliceSecondaire: Setter<string | undefined>;
-}
+export const FONTS_VALUES = ['policePrincipale', 'policeSecondaire'] as const;
 
-export const FontsContext = createContext<FontsValue | null>(null);
-FontsContext.displayName = 'FontsProvider';
+export type FontsValue = StateSlice<(typeof FONTS_VALUES)[number]>;
 
-export function FontsProvider({ value, children }: { value: FontsValue; children: ReactNode }) {
-  return <FontsContext.Provider value={value}>{children}</FontsContext.Provider>;
-}
-
-export function useFonts(): FontsValue {
-  return useRequiredContext(FontsContext, 'useFonts');
-}
+export const [FontsContext, FontsProvider, useFonts] = createStateContext<FontsValue>('Fonts');

@@ -1,24 +1,9 @@
 // Shared page state: the restaurant's legal numbers.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface LegalInfoValue {
-  siret: string | undefined;
-  setSiret: Setter<string | undefined>;
-  naf: string | undefined;
-  setNaf: Setter<string | undefined>;
-  numTva: string | undefined;
-  setNumTva: Setter<string | undefined>;
-}
+export const LEGAL_INFO_VALUES = ['siret', 'naf', 'numTva'] as const;
 
-export const LegalInfoContext = createContext<LegalInfoValue | null>(null);
-LegalInfoContext.displayName = 'LegalInfoProvider';
+export type LegalInfoValue = StateSlice<(typeof LEGAL_INFO_VALUES)[number]>;
 
-export function LegalInfoProvider({ value, children }: { value: LegalInfoValue; children: ReactNode }) {
-  return <LegalInfoContext.Provider value={value}>{children}</LegalInfoContext.Provider>;
-}
-
-export function useLegalInfo(): LegalInfoValue {
-  return useRequiredContext(LegalInfoContext, 'useLegalInfo');
-}
+export const [LegalInfoContext, LegalInfoProvider, useLegalInfo] = createStateContext<LegalInfoValue>('LegalInfo');

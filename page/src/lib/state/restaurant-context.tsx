@@ -1,24 +1,9 @@
 // Shared page state: who the restaurant is.
 
-import { createContext, type ReactNode } from 'react';
-import { useRequiredContext, type Setter } from './required-context';
+import { createStateContext, type StateSlice } from './create-state-context';
 
-export interface RestaurantValue {
-  nomRestaurant: string | undefined;
-  setNomRestaurant: Setter<string | undefined>;
-  adresseRestaurant: string | undefined;
-  setAdresseRestaurant: Setter<string | undefined>;
-  idRestaurant: string | undefined;
-  setIdRestaurant: Setter<string | undefined>;
-}
+export const RESTAURANT_VALUES = ['nomRestaurant', 'adresseRestaurant', 'idRestaurant'] as const;
 
-export const RestaurantContext = createContext<RestaurantValue | null>(null);
-RestaurantContext.displayName = 'RestaurantProvider';
+export type RestaurantValue = StateSlice<(typeof RESTAURANT_VALUES)[number]>;
 
-export function RestaurantProvider({ value, children }: { value: RestaurantValue; children: ReactNode }) {
-  return <RestaurantContext.Provider value={value}>{children}</RestaurantContext.Provider>;
-}
-
-export function useRestaurant(): RestaurantValue {
-  return useRequiredContext(RestaurantContext, 'useRestaurant');
-}
+export const [RestaurantContext, RestaurantProvider, useRestaurant] = createStateContext<RestaurantValue>('Restaurant');

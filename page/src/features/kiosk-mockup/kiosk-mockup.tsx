@@ -1,0 +1,182 @@
+// A picture of the kiosk's ordering screen drawn from the page's shared state: it follows every
+// edit of colours, fonts, cards, logo, banner and texts at the next render. Its articles, menus,
+// prices and time are fixed samples; nothing in it reacts to clicks.
+
+import { useTranslation } from 'react-i18next';
+import AccessTimeIcon from '@mui/icons-material/AccessTime';
+import HomeOutlinedIcon from '@mui/icons-material/HomeOutlined';
+import InfoOutlinedIcon from '@mui/icons-material/InfoOutlined';
+import { Base64Image } from '../../components/base64-image';
+import { readKioskText } from '../../lib/kiosk-texts';
+import { useAppState } from '../../lib/state/app-state-context';
+import { useCardFormat } from '../../lib/state/card-format-context';
+import { useColours } from '../../lib/state/colours-context';
+import { useFonts } from '../../lib/state/fonts-context';
+import { useImages } from '../../lib/state/images-context';
+import dishPicture from '../../assets/samples/sample-dish.jpg';
+import productPicture from '../../assets/samples/sample-product.png';
+import { BannerCarousel } from './banner-carousel';
+import {
+  cardFontSize,
+  cardRadius,
+  fontFamily,
+  footerCount,
+  footerFontSize,
+  isCutOut,
+  menuFontSize,
+  menuHomePaddingTop,
+  SAMPLE_PRICE,
+  SAMPLE_TIME,
+} from './mockup-rules';
+import './kiosk-mockup.css';
+
+const ARTICLES = ['article1', 'article2', 'article3'] as const;
+
+function Header() {
+  const { couleurPrincipale } = useColours();
+  const { logo64b } = useImages();
+  return (
+    <div className="borne-header-container" style={{ background: couleurPrincipale || undefined }}>
+      <div />
+      <div className="borne-header-logo">
+        <Base64Image base64={logo64b} prefix="data:image/png;base64," alt="" />
+      </div>
+      <div className="borne-header-heure">
+        <AccessTimeIcon fontSize="inherit" />
+        <span>{SAMPLE_TIME}</span>
+      </div>
+    </div>
+  );
+}
+
+function Menu() {
+  const { t } = useTranslation();
+  const { couleurPrincipale } = useColours();
+  const { policeSecondaire } = useFonts();
+  return (
+    <div
+      className="borne-menu-container"
+      style={{
+        background: couleurPrincipale || undefined,
+        fontFamily: fontFamily(policeSecondaire),
+        fontSize: menuFontSize(policeSecondaire),
+      }}
+    >
+      <div className="borne-menu-accueil" style={{ paddingTop: menuHomePaddingTop(policeSecondaire) }}>
+        <HomeOutlinedIcon fontSize="inherit" />
+        <span>{t('preview.borne.bornebody.bornemenu.accueil')}</span>
+      </div>
+      <div className="borne-menu-onglet">{t('preview.borne.bornebody.bornemenu.menu1')}</div>
+      <div className="borne-menu-onglet">{t('preview.borne.bornebody.bornemenu.menu2')}</div>
+      <div />
+    </div>
+  );
+}
+
+function Filters() {
+  const { t } = useTranslation();
+  const { couleurSecondaire } = useColours();
+  const { policePrincipale } = useFonts();
+  const { traduction } = useAppState();
+  const colour = couleurSecondaire || undefined;
+  return (
+    <div className="borne-filtre-container" style={{ fontFamily: fontFamily(policePrincipale) }}>
+      <div className="borne-filtre-titre">{readKioskText(traduction, 'commande.choixarticle')}</div>
+      <div className="borne-filtre-tags">
+        <div className="borne-filtre-tag" style={{ color: colour }}>
+          {t('preview.borne.bornebody.bornearticles.filtre1')}
+        </div>
+        <div className="borne-filtre-tag borne-filtre-tag-selectionne" style={{ background: colour }}>
+          {t('preview.borne.bornebody.bornearticles.filtre2')}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function Cards() {
+  const { t } = useTranslation();
+  const { couleurSecondaire } = useColours();
+  const { policePrincipale } = useFonts();
+  const { formatCarte, styleCarte, infoArticle } = useCardFormat();
+  const cutOut = isCutOut(styleCarte);
+  return (
+    <div className="borne-articles-articles">
+      {ARTICLES.map((article) => (
+        <div
+          key={article}
+          className={`borne-articles-article ${cutOut ? 'borne-article-centre' : 'borne-article-debut'}`}
+          style={{
+            borderRadius: cardRadius(formatCarte),
+            fontFamily: fontFamily(policePrincipale),
+            fontSize: cardFontSize(policePrincipale),
+          }}
+        >
+          <div className="borne-articles-article-image">
+            <img
+              src={cutOut ? productPicture : dishPicture}
+              className={cutOut ? undefined : 'borne-article-image-fondue'}
+              alt=""
+              draggable={false}
+            />
+          </div>
+          <div className="borne-articles-article-titre">{t(`preview.borne.bornebody.bornearticles.${article}`)}</div>
+          <div className="borne-articles-article-info" style={{ color: couleurSecondaire || undefined }}>
+            <span>{SAMPLE_PRICE}</span>
+            {infoArticle === true && <InfoOutlinedIcon fontSize="inherit" data-testid="borne-article-info-icon" />}
+          </div>
+        </div>
+      ))}
+    </div>
+  );
+}
+
+function Footer() {
+  const { t } = useTranslation();
+  const { couleurPrincipale } = useColours();
+  const { policePrincipale } = useFonts();
+  const { traduction } = useAppState();
+  return (
+    <div
+      className="borne-footer-container"
+      style={{
+        background: couleurPrincipale || undefined,
+        fontFamily: fontFamily(policePrincipale),
+        fontSize: footerFontSize(policePrincipale),
+      }}
+    >
+      <div />
+      <div className="borne-footer-menu">
+        <span>{footerCount(readKioskText(traduction, 'panierbar.articles'))}</span>
+        <span>{readKioskText(traduction, 'panierbar.consulter')}</span>
+        <span>{t('preview.borne.bornefooter.payer')}</span>
+      </div>
+    </div>
+  );
+}
+
+function Banner() {
+  const { bandeau64b } = useImages();
+  return (
+    <div className="borne-articles-carrousel">
+      <BannerCarousel images={bandeau64b} />
+    </div>
+  );
+}
+
+export function KioskMockup() {
+  return (
+    <div className="borne-container" aria-hidden="true" data-testid="kiosk-mockup">
+      <Header />
+      <div className="borne-body-container">
+        <Menu />
+        <div className="borne-articles-container">
+          <Banner />
+          <Filters />
+          <Cards />
+        </div>
+      </div>
+      <Footer />
+    </div>
+  );
+}

@@ -1,0 +1,67 @@
+// Every value the page holds while it runs, in one store outside React: a setter's change is
+// there at once, so an action started right after it (the save) sends it.
+
+import type { SetStateAction } from 'react';
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { INITIAL_RECORD_VALUES, type RecordValues } from './configuration-record';
+import type { SaveState } from './progress-states';
+
+export interface PageValues extends RecordValues {
+  logo64b: string;
+  carrousel64b: string[];
+  bandeau64b: string[];
+  /** The save popup is open. */
+  loading: boolean;
+  validatePassword: boolean;
+}
+
+export interface PageState extends PageValues {
+  idConfig: string;
+  stateSave: SaveState;
+  error: string;
+}
+
+export type PageStore = StoreApi<PageState>;
+
+export type PageSetters = {
+  [K in keyof PageValues as `set${Capitalize<K>}`]-?: (action: SetStateAction<PageValues[K]>) => void;
+};
+
+const INITIAL_VALUES: PageValues = {
+  ...INITIAL_RECORD_VALUES,
+  logo64b: '',
+  carrousel64b: [],
+  bandeau64b: [],
+  loading: false,
+  validatePassword: false,
+};
+
+export function createPageStore(): PageStore {
+  return createStore<PageState>()(() => ({ ...INITIAL_VALUES, idConfig: '', stateSave: 'EN_COURS', error: '' }));
+}
+
+function capitalized(name: string): string {
+  return name.charAt(0).toUpperCase() + name.slice(1);
+}
+
+/** One setter per page value, named after it, taking a value or an update as React's do. */
+export function pageSetters(store: PageStore): PageSetters {
+  const made: Record<string, unknown> = {};
+  for (const name of Object.keys(INITIAL_VALUES) as (keyof PageValues)[]) {
+    made[`set${capitalized(name)}`] = (action: SetStateAction<unknown>) => {
+      const current = store.getState()[name];
+      const next = typeof action === 'function' ? (action as (old: unknown) => unknown)(current) : action;
+      if (!Object.is(next, current)) store.setState({ [name]: next });
+    };
+  }
+  return made as PageSetters;
+}
+
+/** Puts a read record in place: each record value, absent ones included, and its identifier. */
+export function storeRecord(store: PageStore, idConfig: string, values: RecordValues) {
+  const next: Partial<PageState> = { idConfig };
+  for (const name of Object.keys(INITIAL_RECORD_VALUES) as (keyof RecordValues)[]) {
+    (next as Record<string, unknown>)[name] = values[name];
+  }
+  store.setState(next);
+}
