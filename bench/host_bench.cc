@@ -194,9 +194,10 @@ void time_native(const kiosk::images::ImageCommands& images, const fs::path& fol
     copy.resize(answer_size);
     size_t at = 0;
     for (const std::string& name : names) {
-      kiosk::platform::ReadResult read = kiosk::platform::read_whole_file((folder / name).string());
-      std::memcpy(copy.data() + at, read.bytes.data(), std::min(read.bytes.size(), answer_size - at));
-      at += std::min(read.bytes.size(), answer_size - at);
+      kiosk::platform::Result<std::string> read = kiosk::platform::read_whole_file((folder / name).string());
+      if (!read) continue;
+      std::memcpy(copy.data() + at, read->data(), std::min(read->size(), answer_size - at));
+      at += std::min(read->size(), answer_size - at);
     }
     floor.push_back(ms_since(start));
   }
@@ -267,13 +268,13 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
                      return Outcome::null();
                    }});
   table.push_back({"bench_peak", {{"label", ArgType::Text}}, [](const kiosk::host::Args& args) {
-                     std::printf("peak %s %s\n", args.text(0).c_str(), peaks_now().dump().c_str());
+                     std::printf("peak %s %s\n", args.text("label").c_str(), peaks_now().dump().c_str());
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
   table.push_back({"bench_done",
                    {{"results", ArgType::Text}},
-                   [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text(0)); },
+                   [](const kiosk::host::Args& args) -> Outcome { end_child("results " + args.text("results")); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
 
@@ -317,7 +318,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
                    {{"since_navigation", kiosk::host::ArgType::Text}},
                    [started, &host_made](const kiosk::host::Args& args) -> Outcome {
                      end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
-                               std::to_string(now_ns()) + " " + args.text(0));
+                               std::to_string(now_ns()) + " " + args.text("since_navigation"));
                    },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));

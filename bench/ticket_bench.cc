@@ -49,17 +49,14 @@ int main(int argc, char** argv) {
   kiosk::platform::set_log_sink([](std::string_view) {});
   const std::vector<std::string> data = {"Le Petit Bistrot", "12 rue de la Paix, 75002 Paris", "14/12/2025",
                                          "09:26:00"};
-  auto no_start = [](const std::string&, const std::vector<std::string>&) {
-    return kiosk::platform::StartResult{.process_id = 1, .error = {}};
-  };
+  auto no_start = [](const std::string&, const std::vector<std::string>&) { return kiosk::platform::Result<long>(1L); };
 
   bool ok = true;
   double ticket = median_ms(runs, [&] { ok = kiosk::ticket::test_ticket(data, paths, no_start).ok() && ok; });
   uintmax_t ticket_size = fs::file_size(folder / "test.pdf");
 
-  double fonts = median_ms(runs, [&] {
-    ok = kiosk::ticket::FontFamily::load(paths.fonts_folder, kiosk::ticket::kTicketFamily).family != nullptr && ok;
-  });
+  double fonts = median_ms(
+      runs, [&] { ok = kiosk::ticket::FontFamily::load(paths.fonts_folder, kiosk::ticket::kTicketFamily).ok() && ok; });
 
   fs::path empty_file = folder / "empty.pdf";
   double empty = median_ms(runs, [&] {

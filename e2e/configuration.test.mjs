@@ -5,39 +5,13 @@ import assert from 'node:assert/strict';
 import { copyFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, Key, until } from 'selenium-webdriver';
+import { Key } from 'selenium-webdriver';
+import { WAIT, byButton, byFieldLabelled, byInputLabelledBy, byText, press, see, shown } from './page-locators.mjs';
 import { startProgram, startConfigService, makeSandbox, readRepoSeed, buildDir, CONFIG_SERVICE_PORT } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-const WAIT = 20000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// An XPath string for a text; the page's texts hold apostrophes but no double quotes.
-const literal = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
-const byText = (text) => By.xpath(`//*[text()[normalize-space()=${literal(text)}]]`);
-const byButton = (label) => By.xpath(`//button[normalize-space()=${literal(label)}]`);
-// A password popup's input is labelled by the popup's message.
-const byInputLabelledBy = (text) => By.xpath(`//input[@aria-labelledby=//p[normalize-space()=${literal(text)}]/@id]`);
-const byFieldLabelled = (label) => By.xpath(`//input[@id=//label[normalize-space()=${literal(label)}]/@for]`);
-
-async function shown(driver, locator) {
-  try {
-    const element = await driver.wait(until.elementLocated(locator), WAIT);
-    await driver.wait(until.elementIsVisible(element), WAIT);
-    return element;
-  } catch (error) {
-    // Say what the page showed instead.
-    const page = await driver.executeScript('return document.body.innerHTML').catch(() => '(page gone)');
-    error.message += `\npage: ${page}`;
-    throw error;
-  }
-}
-const see = (driver, text) => shown(driver, byText(text));
-async function press(driver, label) {
-  const button = await shown(driver, byButton(label));
-  await driver.wait(until.elementIsEnabled(button), WAIT);
-  await button.click();
-}
 // "Quitter" ends the program under the driver's feet: the click itself may never be answered.
 async function pressQuitter(driver, program) {
   const button = await shown(driver, byButton('Quitter'));

@@ -1,7 +1,9 @@
-// What a native command is: a name, its arguments in decoding order, and a function that
-// runs it and answers one outcome. Command modules build on this header only.
+// What a native command is: a name, its arguments, a function that runs it and answers one
+// outcome, and where it runs. Command modules build on this header only.
 #pragma once
 #include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -16,18 +18,26 @@ struct ArgSpec {
   ArgType type;
 };
 
-// Decoded arguments, in the order of the command's ArgSpec list.
+// Decoded arguments, read by their keys. The dispatcher hands a command every key of its
+// ArgSpec list with the declared type, so reading one of those never fails.
 class Args {
  public:
   using Value = std::variant<std::string, std::vector<std::string>>;
-  explicit Args(std::vector<Value> values) : values_(std::move(values)) {}
-  const std::string& text(size_t index) const { return std::get<std::string>(values_.at(index)); }
-  const std::vector<std::string>& list(size_t index) const {
-    return std::get<std::vector<std::string>>(values_.at(index));
+  using Values = std::map<std::string, Value, std::less<>>;
+  Args() = default;
+  explicit Args(Values values) : values_(std::move(values)) {}
+  const std::string& text(std::string_view key) const { return std::get<std::string>(at(key)); }
+  const std::vector<std::string>& list(std::string_view key) const {
+    return std::get<std::vector<std::string>>(at(key));
   }
 
  private:
-  std::vector<Value> values_;
+  const Value& at(std::string_view key) const {
+    auto found = values_.find(key);
+    if (found == values_.end()) throw std::out_of_range("no argument " + std::string(key));
+    return found->second;
+  }
+  Values values_;
 };
 
 // A command's answer: the result or the error text, already encoded as JSON text.
@@ -50,11 +60,19 @@ class Outcome {
   std::string json_;
 };
 
+// Where a command runs. Every command waits for the ones that arrived before it, except `quit`.
+enum class Runs {
+  UiThread,  // quick, or needs the UI thread (the file dialog)
+  Worker,    // can block (files, printing, the terminal): off the UI thread, so the window answers
+  AtOnce,    // on arrival, ahead of the queue (`quit`)
+};
+
 struct Command {
   std::string_view name;
   std::vector<ArgSpec> args;
   std::function<Outcome(const Args&)> run;
   bool answers = true;  // false for `quit`: the program ends, nothing is sent back
+  Runs runs = Runs::UiThread;
 };
 
 using CommandTable = std::vector<Command>;

@@ -63,7 +63,7 @@ std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', f
 
 }  // namespace
 
-Reply Dispatcher::dispatch(std::string_view message) const {
+std::variant<Call, Reply> Dispatcher::prepare(std::string_view message) const {
   json call;
   try {
     call = json::parse(message);
@@ -84,20 +84,29 @@ Reply Dispatcher::dispatch(std::string_view message) const {
   auto command = std::find_if(table_.begin(), table_.end(), [&](const Command& entry) { return entry.name == name; });
   if (command == table_.end()) return Answer{*failure_id, json_text("command " + name + " not found")};
 
-  std::vector<Args::Value> values(command->args.size());
-  for (size_t i = 0; i < command->args.size(); ++i) {
-    const ArgSpec& spec = command->args[i];
+  Args::Values values;
+  for (const ArgSpec& spec : command->args) {
     std::string key(spec.key);
     std::string prefix = "invalid args `" + key + "` for command `" + std::string(command->name) + "`: ";
     auto member = call.find(key);
     if (member == call.end())
       return Answer{*failure_id, json_text(prefix + "command " + name + " missing required key " + key)};
-    if (auto detail = decode(*member, spec.type, values[i])) return Answer{*failure_id, json_text(prefix + *detail)};
+    if (auto detail = decode(*member, spec.type, values[key])) return Answer{*failure_id, json_text(prefix + *detail)};
   }
 
-  Outcome outcome = command->run(Args(std::move(values)));
-  if (!command->answers) return Silence{};
-  return Answer{outcome.ok() ? *success_id : *failure_id, std::move(outcome.json())};
+  return Call{&*command, Args(std::move(values)), *success_id, *failure_id};
+}
+
+Reply Dispatcher::run(const Call& call) {
+  Outcome outcome = call.command->run(call.args);
+  if (!call.command->answers) return Silence{};
+  return Answer{outcome.ok() ? call.success_id : call.failure_id, std::move(outcome.json())};
+}
+
+Reply Dispatcher::dispatch(std::string_view message) const {
+  std::variant<Call, Reply> prepared = prepare(message);
+  if (auto* call = std::get_if<Call>(&prepared)) return run(*call);
+  return std::get<Reply>(std::move(prepared));
 }
 
 }  // namespace kiosk::host

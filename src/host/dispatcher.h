@@ -25,9 +25,24 @@ struct Silence {};
 
 using Reply = std::variant<Answer, Unreadable, Silence>;
 
+// A call read and checked, ready to run: its command (in the dispatcher's table) and arguments.
+struct Call {
+  const Command* command;
+  Args args;
+  uint32_t success_id;
+  uint32_t failure_id;
+};
+
 class Dispatcher {
  public:
   explicit Dispatcher(CommandTable table) : table_(std::move(table)) {}
+
+  // Reads one message: a call to run, or the reply it already has (unreadable, unknown
+  // command, bad arguments).
+  std::variant<Call, Reply> prepare(std::string_view message) const;
+  // Runs a prepared call, on whichever thread its command belongs to.
+  static Reply run(const Call& call);
+  // Both at once, on the calling thread.
   Reply dispatch(std::string_view message) const;
 
  private:

@@ -17,14 +17,14 @@ struct Fixture {
       {"get_logo",
        {{"logo", ArgType::Text}},
        [this](const Args& a) {
-         ran.push_back("get_logo " + a.text(0));
-         return a.text(0) == "bad" ? Outcome::failure("Error reading image : x") : Outcome::text("QUJD");
+         ran.push_back("get_logo " + a.text("logo"));
+         return a.text("logo") == "bad" ? Outcome::failure("Error reading image : x") : Outcome::text("QUJD");
        }},
       {"get_carrousel",
        {{"images", ArgType::TextList}},
        [this](const Args& a) {
          ran.push_back("get_carrousel");
-         return Outcome::text_list(a.list(0));
+         return Outcome::text_list(a.list("images"));
        }},
       {"delete_carrousel",
        {{"image", ArgType::Text}},

@@ -4,11 +4,13 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
-#include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
+#include "host/command_queue.h"
 #include "host/web_host.h"
+#include "platform/owned.h"
 
 namespace kiosk::host {
 namespace {
@@ -21,6 +23,13 @@ constexpr char kHandler[] = "kioskadmin";
 // buffer without a copy, where a reply string costs several copies of it in this process.
 constexpr size_t kFetchedAnswerSize = 64 * 1024;
 
+using platform::Owned;
+template <typename T>
+using Ref = Owned<T, g_object_unref>;
+using Text = Owned<gchar, g_free>;
+using Failure = Owned<GError, g_error_free>;
+using UserScript = Owned<WebKitUserScript, webkit_user_script_unref>;
+
 bool is_own_page(const char* uri) {
   std::string_view text = uri ? uri : "";
   std::string_view origin = kOrigin;
@@ -29,7 +38,8 @@ bool is_own_page(const char* uri) {
 
 class GtkWebKitHost final : public WebHost {
  public:
-  explicit GtkWebKitHost(HostOptions options) : options_(std::move(options)) {
+  explicit GtkWebKitHost(HostOptions options)
+      : options_(std::move(options)), queue_(*options_.dispatcher, &GtkWebKitHost::post_to_ui) {
     if (!gtk_init_check(nullptr, nullptr)) throw StartupError("cannot open a display (is DISPLAY set?)");
     g_set_prgname(options_.application_id.c_str());
     g_set_application_name("kioskadmin");
@@ -38,20 +48,24 @@ class GtkWebKitHost final : public WebHost {
   }
 
  private:
-  struct Pending {
-    std::string text;
-    WebKitScriptMessageReply* reply;
-  };
+  // Runs `task` in the main loop; safe from any thread.
+  static void post_to_ui(std::function<void()> task) {
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        +[](gpointer task) -> gboolean {
+          (*static_cast<std::function<void()>*>(task))();
+          return G_SOURCE_REMOVE;
+        },
+        new std::function<void()>(std::move(task)),
+        +[](gpointer task) { delete static_cast<std::function<void()>*>(task); });
+  }
 
   void create_web_context() {
-    gchar* data = g_build_filename(g_get_user_data_dir(), options_.application_id.c_str(), nullptr);
-    gchar* cache = g_build_filename(g_get_user_cache_dir(), options_.application_id.c_str(), nullptr);
-    WebKitWebsiteDataManager* data_manager =
-        webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", cache, nullptr);
-    g_free(data);
-    g_free(cache);
-    context_ = webkit_web_context_new_with_website_data_manager(data_manager);
-    g_object_unref(data_manager);
+    Text data{g_build_filename(g_get_user_data_dir(), options_.application_id.c_str(), nullptr)};
+    Text cache{g_build_filename(g_get_user_cache_dir(), options_.application_id.c_str(), nullptr)};
+    Ref<WebKitWebsiteDataManager> data_manager{webkit_website_data_manager_new(
+        "base-data-directory", data.get(), "base-cache-directory", cache.get(), nullptr)};
+    context_ = webkit_web_context_new_with_website_data_manager(data_manager.get());
     if (!context_) throw StartupError("cannot create the web view's context");
 
     webkit_web_context_register_uri_scheme(context_, kScheme, &GtkWebKitHost::on_scheme_request, this, nullptr);
@@ -74,18 +88,15 @@ class GtkWebKitHost final : public WebHost {
     set_icon();
     g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
-    WebKitUserContentManager* content = webkit_user_content_manager_new();
-    std::string entry = entry_point_script(kHandler);
-    WebKitUserScript* script = webkit_user_script_new(entry.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-    if (!options_.extra_user_script.empty()) {
-      script = webkit_user_script_new(options_.extra_user_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-      webkit_user_content_manager_add_script(content, script);
-      webkit_user_script_unref(script);
-    }
+    Ref<WebKitUserContentManager> owned_content{webkit_user_content_manager_new()};
+    WebKitUserContentManager* content = owned_content.get();
+    auto add_script = [content](const std::string& source) {
+      UserScript script{webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)};
+      webkit_user_content_manager_add_script(content, script.get());
+    };
+    add_script(entry_point_script(kHandler));
+    if (!options_.extra_user_script.empty()) add_script(options_.extra_user_script);
     g_signal_connect(content, "script-message-with-reply-received::kioskadmin", G_CALLBACK(&GtkWebKitHost::on_message),
                      this);
     if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr))
@@ -94,7 +105,6 @@ class GtkWebKitHost final : public WebHost {
     view_ =
         WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "user-content-manager", content,
                                      "is-controlled-by-automation", options_.allow_automation ? TRUE : FALSE, nullptr));
-    g_object_unref(content);
     if (!view_) throw StartupError("cannot create the web view");
 
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
@@ -118,14 +128,13 @@ class GtkWebKitHost final : public WebHost {
 
   void set_icon() {
     if (options_.window.icon_png.empty()) return;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    Ref<GdkPixbufLoader> loader{gdk_pixbuf_loader_new_with_type("png", nullptr)};
     if (!loader) return;
     auto* bytes = reinterpret_cast<const guchar*>(options_.window.icon_png.data());
-    if (gdk_pixbuf_loader_write(loader, bytes, options_.window.icon_png.size(), nullptr) &&
-        gdk_pixbuf_loader_close(loader, nullptr)) {
-      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    if (gdk_pixbuf_loader_write(loader.get(), bytes, options_.window.icon_png.size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+      if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(GTK_WINDOW(window_), icon);
     }
-    g_object_unref(loader);
   }
 
   int run_impl() override {
@@ -160,19 +169,19 @@ class GtkWebKitHost final : public WebHost {
   }
 
   static void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* text) {
-    GError* error = g_error_new_literal(G_IO_ERROR, code, text);
-    webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    Failure error{g_error_new_literal(G_IO_ERROR, code, text)};
+    webkit_uri_scheme_request_finish_error(request, error.get());
   }
 
-  // Hands `body` itself to the engine, which frees it once it has streamed it to the page.
-  void respond(WebKitURISchemeRequest* request, std::string body, std::string_view content_type) {
-    auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response =
-        webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  // Hands `served` itself to the engine, which frees it once it has streamed it to the page.
+  void respond(WebKitURISchemeRequest* request, std::string served, std::string_view content_type) {
+    auto* body = new std::string(std::move(served));
+    Owned<GBytes, g_bytes_unref> bytes{g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body)};
+    Ref<GInputStream> stream{g_memory_input_stream_new_from_bytes(bytes.get())};
+    Ref<WebKitURISchemeResponse> owned_response{
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())))};
+    WebKitURISchemeResponse* response = owned_response.get();
     std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
@@ -183,9 +192,6 @@ class GtkWebKitHost final : public WebHost {
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
   }
 
   // Each large answer is served once, to the page that was given its token.
@@ -204,52 +210,46 @@ class GtkWebKitHost final : public WebHost {
   std::string reply_for(Answer& answer) {
     std::string id = std::to_string(answer.function_id);
     if (answer.json.size() <= kFetchedAnswerSize) return id + ':' + answer.json;
-    gchar* uuid = g_uuid_string_random();
-    std::string token = uuid;
-    g_free(uuid);
+    Text uuid{g_uuid_string_random()};
+    std::string token = uuid.get();
     answers_[token] = std::move(answer.json);
     return id + '@' + token;
   }
 
-  // Calls are queued and run one at a time in arrival order, also while a command runs a
-  // nested loop (the file dialog).
+  // Each call waits its turn in the queue; the page's promise settles when its reply is returned.
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self_pointer) {
     auto* self = static_cast<GtkWebKitHost*>(self_pointer);
     std::string text;
     if (jsc_value_is_string(value)) {
-      gchar* chars = jsc_value_to_string(value);
-      text = chars ? chars : "";
-      g_free(chars);
+      Text chars{jsc_value_to_string(value)};
+      text = chars ? chars.get() : "";
     }
-    self->pending_.push_back({std::move(text), webkit_script_message_reply_ref(reply)});
-    if (!self->busy_) self->drain(value);
+    // Shared by the copies the queue may make of the callback; released after the one delivery.
+    auto channel =
+        std::make_shared<Channel>(Channel{Ref<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))),
+                                          ScriptReply(webkit_script_message_reply_ref(reply))});
+    self->queue_.submit(text, [self, channel](Reply outcome) { self->deliver(*channel, std::move(outcome)); });
     return TRUE;
   }
 
-  void drain(JSCValue* any_value) {
-    busy_ = true;
-    JSCContext* js = jsc_value_get_context(any_value);
-    g_object_ref(js);
-    while (!pending_.empty()) {
-      Pending call = std::move(pending_.front());
-      pending_.pop_front();
-      std::string answer;
-      Reply outcome = options_.dispatcher->dispatch(call.text);
-      if (auto* delivered = std::get_if<Answer>(&outcome)) {
-        answer = reply_for(*delivered);
-      } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
-        // Run by the host itself, so a message posted around the entry point is reported too.
-        std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
-        webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-      }
-      JSCValue* result = jsc_value_new_string(js, answer.c_str());
-      webkit_script_message_reply_return_value(call.reply, result);
-      g_object_unref(result);
-      webkit_script_message_reply_unref(call.reply);
+  using ScriptReply = Owned<WebKitScriptMessageReply, webkit_script_message_reply_unref>;
+  struct Channel {
+    Ref<JSCContext> js;
+    ScriptReply reply;
+  };
+
+  void deliver(Channel& channel, Reply outcome) {
+    std::string answer;
+    if (auto* delivered = std::get_if<Answer>(&outcome)) {
+      answer = reply_for(*delivered);
+    } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
+      // Run by the host itself, so a message posted around the entry point is reported too.
+      std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
+      webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
-    g_object_unref(js);
-    busy_ = false;
+    Ref<JSCValue> result{jsc_value_new_string(channel.js.get(), answer.c_str())};
+    webkit_script_message_reply_return_value(channel.reply.get(), result.get());
   }
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -279,11 +279,10 @@ class GtkWebKitHost final : public WebHost {
   }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self_pointer) {
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, "kioskadmin");
-    webkit_application_info_set_version(info, 0, 0, 0);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    Owned<WebKitApplicationInfo, webkit_application_info_unref> info{webkit_application_info_new()};
+    webkit_application_info_set_name(info.get(), "kioskadmin");
+    webkit_application_info_set_version(info.get(), 0, 0, 0);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer p) {
                        return static_cast<GtkWebKitHost*>(p)->view_;
                      }),
@@ -294,8 +293,7 @@ class GtkWebKitHost final : public WebHost {
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  std::deque<Pending> pending_;
-  bool busy_ = false;
+  CommandQueue queue_;
   std::unordered_map<std::string, std::string> answers_;  // large answers by token, until fetched
 };
 

@@ -17,8 +17,8 @@ using host::Outcome;
 const std::error_code kNoSuchFile{ENOENT, std::system_category()};
 
 // Reads one image of the folder; a name that fails the check reads as a missing file.
-platform::ReadResult read_image(const std::string& folder, const std::string& name) {
-  if (!is_plain_file_name(name)) return {{}, kNoSuchFile};
+platform::Result<std::string> read_image(const std::string& folder, const std::string& name) {
+  if (!is_plain_file_name(name)) return platform::system_failure(kNoSuchFile);
   return platform::read_whole_file(folder + name, platform::Links::Refuse);
 }
 
@@ -40,19 +40,19 @@ Outcome ImageCommands::select_and_save_image() const {
   std::string name = last_component(*chosen);
   std::string destination = folder_ + name;
   if (*chosen != destination) {
-    if (auto error = platform::copy_file_replacing(*chosen, destination))
-      return fail("Problème lors de la copie du fichier : " + platform::system_error_text(error));
+    if (auto copied = platform::copy_file_replacing(*chosen, destination); !copied)
+      return fail("Problème lors de la copie du fichier : " + copied.error().text);
   }
   return Outcome::text(name);
 }
 
 Outcome ImageCommands::get_logo(const std::string& logo) const {
-  platform::ReadResult read = read_image(folder_, logo);
-  if (read.error) return fail("Error reading image : " + platform::system_error_text(read.error));
+  platform::Result<std::string> read = read_image(folder_, logo);
+  if (!read) return fail("Error reading image : " + read.error().text);
   std::string json;
-  json.reserve(base64_length(read.bytes.size()) + 2);
+  json.reserve(base64_length(read->size()) + 2);
   json += '"';
-  append_base64(json, read.bytes);
+  append_base64(json, *read);
   json += '"';
   return Outcome::encoded(std::move(json));
 }
@@ -73,11 +73,11 @@ Outcome ImageCommands::get_carrousel(const std::vector<std::string>& images) con
   for (const std::string& name : images) {
     if (json.size() > 1) json += ',';
     json += '"';
-    platform::ReadResult read = read_image(folder_, name);
-    if (read.error)
+    platform::Result<std::string> read = read_image(folder_, name);
+    if (!read)
       platform::log_error("Impossible de trouver l'image : " + folder_ + name);
     else
-      append_base64(json, read.bytes);
+      append_base64(json, *read);
     json += '"';
   }
   json += ']';
@@ -88,22 +88,36 @@ Outcome ImageCommands::delete_carrousel(const std::string& image) const {
   if (!is_plain_file_name(image)) return Outcome::null();
   std::string path = folder_ + image;
   if (!platform::path_exists(path)) return Outcome::null();
-  if (auto error = platform::delete_file(path))
-    return fail("Impossible de supprimer l'image : " + platform::system_error_text(error));
+  if (auto deleted = platform::delete_file(path); !deleted)
+    return fail("Impossible de supprimer l'image : " + deleted.error().text);
   return Outcome::null();
 }
 
 std::vector<host::Command> ImageCommands::commands() const {
   using host::ArgType;
+  using host::Runs;
+  // Reads and deletes can block on the disk; the dialog belongs to the UI thread.
   return {
-      {"get_logo", {{"logo", ArgType::Text}}, [this](const host::Args& a) { return get_logo(a.text(0)); }},
+      {"get_logo",
+       {{"logo", ArgType::Text}},
+       [this](const host::Args& a) { return get_logo(a.text("logo")); },
+       true,
+       Runs::Worker},
       {"get_carrousel",
        {{"images", ArgType::TextList}},
-       [this](const host::Args& a) { return get_carrousel(a.list(0)); }},
+       [this](const host::Args& a) { return get_carrousel(a.list("images")); },
+       true,
+       Runs::Worker},
       {"delete_carrousel",
        {{"image", ArgType::Text}},
-       [this](const host::Args& a) { return delete_carrousel(a.text(0)); }},
-      {"select_and_save_image", {}, [this](const host::Args&) { return select_and_save_image(); }},
+       [this](const host::Args& a) { return delete_carrousel(a.text("image")); },
+       true,
+       Runs::Worker},
+      {"select_and_save_image",
+       {},
+       [this](const host::Args&) { return select_and_save_image(); },
+       true,
+       Runs::UiThread},
   };
 }
 

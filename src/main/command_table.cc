@@ -16,7 +16,8 @@ host::CommandTable make_command_table(const images::ImageCommands& images, const
                      quit();
                      return host::Outcome::null();
                    },
-                   false});
+                   false,
+                   host::Runs::AtOnce});
   return table;
 }
 

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string>
 
 #include "host/dispatcher.h"
@@ -26,10 +28,14 @@ std::string content_policy() {
          " frame-src 'none'; object-src 'none'; base-uri 'none'; form-action 'none'";
 }
 
-[[noreturn]] void quit_now() {
+// Ends the process at once: a command still running on the worker (a terminal test waiting
+// in the vendor library) is neither waited for nor torn down under its feet.
+[[noreturn]] void end_now(int status) {
   std::fflush(stderr);
-  std::_Exit(0);
+  std::_Exit(status);
 }
+
+[[noreturn]] void quit_now() { end_now(0); }
 
 }  // namespace
 
@@ -49,7 +55,8 @@ int main() {
     options.allow_automation = true;
     options.developer_tools = true;
 #endif
-    return kiosk::host::make_web_host(std::move(options))->run();
+    std::unique_ptr<kiosk::host::WebHost> host = kiosk::host::make_web_host(std::move(options));
+    end_now(host->run());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "error while running the kioskadmin application: %s\n", error.what());
     return 101;

@@ -14,10 +14,11 @@ std::vector<host::Command> payment_commands(const platform::Paths& paths) {
       .args = {{"urlNepting", ArgType::Text}, {"merchantCode", ArgType::Text}, {"ipTpe", ArgType::Text}},
       .run =
           [library_path = payment_library_path(paths)](const host::Args& args) {
-            TerminalTestInput input{args.text(0), args.text(1), args.text(2)};
-            // The command runs on the UI thread and blocks it for the whole exchange.
+            TerminalTestInput input{args.text("urlNepting"), args.text("merchantCode"), args.text("ipTpe")};
+            // Runs on the worker: the exchange can take 30 seconds and more.
             return run_terminal_test(library_path, input, [](auto pause) { std::this_thread::sleep_for(pause); });
           },
+      .runs = host::Runs::Worker,
   };
   return {std::move(test_tpe)};
 }

@@ -30,8 +30,8 @@ TEST_F(PaymentCommandsTest, TestTpeTakesThreeTextsInOrder) {
 TEST_F(PaymentCommandsTest, TestTpeRunsTheLibraryFromTheResourcesFolder) {
   install(KIOSK_SIMULATOR);
   host::Command command = payment_commands(paths_)[0];
-  host::Outcome outcome =
-      command.run(host::Args({std::string("http://127.0.0.1:9/ws"), std::string("M-7"), std::string("127.0.0.1")}));
+  host::Outcome outcome = command.run(
+      host::Args({{"urlNepting", "http://127.0.0.1:9/ws"}, {"merchantCode", "M-7"}, {"ipTpe", "127.0.0.1"}}));
   ASSERT_TRUE(outcome.ok()) << outcome.json();
   EXPECT_EQ(json::parse(outcome.json()), "RESTAURANT DEMO");
   EXPECT_TRUE(log_.empty());
@@ -53,7 +53,7 @@ TEST_F(PaymentCommandsTest, TestTpeRunsTheLibraryFromTheResourcesFolder) {
 
 TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
   host::Command command = payment_commands(paths_)[0];
-  host::Outcome outcome = command.run(host::Args({std::string(), std::string(), std::string()}));
+  host::Outcome outcome = command.run(host::Args({{"urlNepting", ""}, {"merchantCode", ""}, {"ipTpe", ""}}));
   ASSERT_FALSE(outcome.ok());
   std::string text = json::parse(outcome.json());
   EXPECT_EQ(

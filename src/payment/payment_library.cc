@@ -18,9 +18,9 @@ constexpr char kLibraryFileName[] = "libNepPosDLL64.so";
 // differs from the exported name.
 template <typename Fn>
 bool resolve(const platform::DynamicLibrary& module, const char* name, const char* reported, Fn*& entry,
-             std::string& error) {
+             std::string& missing) {
   entry = module.symbol<Fn>(name);
-  if (!entry) error = std::string("Impossible de trouver la fonction ") + reported;
+  if (!entry) missing = reported;
   return entry != nullptr;
 }
 
@@ -28,23 +28,21 @@ bool resolve(const platform::DynamicLibrary& module, const char* name, const cha
 
 std::string payment_library_path(const platform::Paths& paths) { return paths.resources_folder + kLibraryFileName; }
 
-std::optional<PaymentLibrary> PaymentLibrary::load(const std::string& path, std::string& error) {
-  std::string description;
-  platform::DynamicLibrary module = platform::DynamicLibrary::load(path, description);
-  if (!module.loaded()) {
-    error = "Erreur lors du chargement de la dll : " + description;
-    return std::nullopt;
-  }
+platform::Result<PaymentLibrary> PaymentLibrary::load(const std::string& path) {
+  platform::Result<platform::DynamicLibrary> loaded = platform::DynamicLibrary::load(path);
+  if (!loaded) return platform::Error{"Erreur lors du chargement de la dll : " + loaded.error().text};
+  platform::DynamicLibrary module = std::move(loaded).value();
   Entries e;
-  bool resolved = resolve(module, "InitNepLib", "InitNepLib", e.init, error) &&
-                  resolve(module, "CreateNepMessage", "CreateNepMessage", e.create_message, error) &&
-                  resolve(module, "FreeNepMessage", "FreeNepMessage", e.free_message, error) &&
-                  resolve(module, "SendNepMessage", "SendNepMessage", e.send, error) &&
-                  resolve(module, "ReceiveNepMessage", "ReceiveNepMessage", e.receive, error) &&
-                  resolve(module, "SetNepField", "SetNepField", e.set_field, error) &&
-                  resolve(module, "GetNepField", "GetNepField", e.get_field, error) &&
-                  resolve(module, "CloseNepLib", "closeNepLib", e.close, error);
-  if (!resolved) return std::nullopt;  // `module` unloads here, nothing called
+  std::string missing;
+  bool resolved = resolve(module, "InitNepLib", "InitNepLib", e.init, missing) &&
+                  resolve(module, "CreateNepMessage", "CreateNepMessage", e.create_message, missing) &&
+                  resolve(module, "FreeNepMessage", "FreeNepMessage", e.free_message, missing) &&
+                  resolve(module, "SendNepMessage", "SendNepMessage", e.send, missing) &&
+                  resolve(module, "ReceiveNepMessage", "ReceiveNepMessage", e.receive, missing) &&
+                  resolve(module, "SetNepField", "SetNepField", e.set_field, missing) &&
+                  resolve(module, "GetNepField", "GetNepField", e.get_field, missing) &&
+                  resolve(module, "CloseNepLib", "closeNepLib", e.close, missing);
+  if (!resolved) return platform::Error{"Impossible de trouver la fonction " + missing};  // unloads, nothing called
   return PaymentLibrary(std::move(module), e);
 }
 

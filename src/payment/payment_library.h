@@ -10,6 +10,7 @@
 #include "payment/nep_api.h"
 #include "platform/dynamic_library.h"
 #include "platform/paths.h"
+#include "platform/result.h"
 
 namespace kiosk::payment {
 
@@ -19,8 +20,8 @@ std::string payment_library_path(const platform::Paths& paths);
 class PaymentLibrary {
  public:
   // Loads the library at `path` and resolves its eight entries, in a fixed order, before any
-  // is called. On failure answers nothing and sets `error` to the failure text.
-  static std::optional<PaymentLibrary> load(const std::string& path, std::string& error);
+  // is called. A failure's text is the one the user sees.
+  static platform::Result<PaymentLibrary> load(const std::string& path);
 
   PaymentLibrary(PaymentLibrary&& other) noexcept;
   PaymentLibrary& operator=(PaymentLibrary&&) = delete;

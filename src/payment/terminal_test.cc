@@ -105,9 +105,8 @@ Outcome exchange(PaymentLibrary& library, const TerminalTestInput& input, const 
 }  // namespace
 
 Outcome run_terminal_test(const std::string& library_path, const TerminalTestInput& input, const Pause& pause) {
-  std::string error;
-  std::optional<PaymentLibrary> library = PaymentLibrary::load(library_path, error);
-  if (!library) return fail(error);
+  platform::Result<PaymentLibrary> library = PaymentLibrary::load(library_path);
+  if (!library) return fail(library.error().text);
   return exchange(*library, input, pause);
 }
 

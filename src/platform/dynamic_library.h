@@ -4,13 +4,15 @@
 #include <string>
 #include <utility>
 
+#include "platform/result.h"
+
 namespace kiosk::platform {
 
 class DynamicLibrary {
  public:
-  // Loads the library at `path` (relative paths follow the system's rules). On failure the
-  // result holds nothing and `error` the loader's description of what went wrong.
-  static DynamicLibrary load(const std::string& path, std::string& error);
+  // Loads the library at `path` (relative paths follow the system's rules). A failure's text
+  // is the loader's description of what went wrong.
+  static Result<DynamicLibrary> load(const std::string& path);
 
   DynamicLibrary() = default;
   DynamicLibrary(DynamicLibrary&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}

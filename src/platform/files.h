@@ -1,33 +1,34 @@
-// File operations the commands need, each answering the system error code on failure.
+// File operations the commands need; a failure carries the system's error text and code.
 #pragma once
 #include <cstdint>
 #include <string>
-#include <system_error>
+#include <string_view>
+
+#include "platform/result.h"
 
 namespace kiosk::platform {
-
-struct ReadResult {
-  std::string bytes;
-  std::error_code error;  // set when the file could not be read whole
-};
 
 enum class Links { Follow, Refuse };
 
 // Reads the whole file named by `path` (text as given, no interpretation). With
 // Links::Refuse a symbolic link at `path` is not followed and the read fails.
-ReadResult read_whole_file(const std::string& path, Links links = Links::Follow);
+Result<std::string> read_whole_file(const std::string& path, Links links = Links::Follow);
+
+// Writes `bytes` as the whole file at `path`: created when absent, emptied when present. A link
+// at `path` is never written through (the folder may be shared).
+Result<void> write_file_replacing(const std::string& path, std::string_view bytes);
 
 // The size of the regular file at `path` now, or 0 when there is none: only a hint for
 // sizing a buffer, since the file may change before it is read.
 uint64_t file_size_hint(const std::string& path);
 
 // Copies `from` to `to`, replacing any file already there; a link at `to` is never written through.
-std::error_code copy_file_replacing(const std::string& from, const std::string& to);
+Result<void> copy_file_replacing(const std::string& from, const std::string& to);
 
 // True when something (file, folder, link) exists at `path`.
 bool path_exists(const std::string& path);
 
 // Deletes the file at `path` (a folder is not deleted).
-std::error_code delete_file(const std::string& path);
+Result<void> delete_file(const std::string& path);
 
 }  // namespace kiosk::platform

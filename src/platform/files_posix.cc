@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "platform/files.h"
+#include "platform/system_error.h"
 
 namespace kiosk::platform {
 namespace {
@@ -70,30 +72,22 @@ std::error_code write_all(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-ReadResult read_whole_file(const std::string& path, Links links) {
-  ReadResult result;
+Result<std::string> read_whole_file(const std::string& path, Links links) {
   int flags = O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
   Fd file{::open(path.c_str(), flags)};
-  if (file.fd < 0) {
-    result.error = last_error();
-    return result;
-  }
-  result.error = read_all(file.fd, result.bytes);
-  if (result.error) result.bytes.clear();
-  return result;
+  if (file.fd < 0) return system_failure(last_error());
+  std::string bytes;
+  if (auto error = read_all(file.fd, bytes)) return system_failure(error);
+  return bytes;
 }
 
-std::error_code copy_file_replacing(const std::string& from, const std::string& to) {
-  ReadResult source = read_whole_file(from);
-  if (source.error) return source.error;
-  Fd target{::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
-  if (target.fd < 0) return last_error();
-  if (auto error = write_all(target.fd, source.bytes.data(), source.bytes.size())) return error;
-  if (::close(target.fd) != 0) {
-    target.fd = -1;
-    return last_error();
-  }
-  target.fd = -1;
+Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {
+  Fd target{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
+  if (target.fd < 0) return system_failure(last_error());
+  if (auto error = write_all(target.fd, bytes.data(), bytes.size())) return system_failure(error);
+  // A failed close can be the write failing late (a full disk on a network file system).
+  int closed = ::close(std::exchange(target.fd, -1));
+  if (closed != 0) return system_failure(last_error());
   return {};
 }
 
@@ -108,8 +102,8 @@ bool path_exists(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::error_code delete_file(const std::string& path) {
-  if (::unlink(path.c_str()) != 0) return last_error();
+Result<void> delete_file(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return system_failure(last_error());
   return {};
 }
 

@@ -4,15 +4,15 @@
 
 namespace kiosk::platform {
 
-DynamicLibrary DynamicLibrary::load(const std::string& path, std::string& error) {
+Result<DynamicLibrary> DynamicLibrary::load(const std::string& path) {
   ::dlerror();  // forget any earlier failure
   // RTLD_LOCAL: the library's own symbols stay out of the global namespace, so a test can load
   // one after another without them resolving against each other.
   void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = ::dlerror();
-    error = reason ? std::string("dlopen failed: ") + reason : "dlopen failed, but system did not report the error";
-    return {};
+    return Error{reason ? std::string("dlopen failed: ") + reason
+                        : "dlopen failed, but system did not report the error"};
   }
   return DynamicLibrary(handle);
 }

@@ -4,7 +4,7 @@
 
 namespace kiosk::platform {
 
-StartResult start_detached(const std::string& program, const std::vector<std::string>& args) {
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -19,12 +19,11 @@ StartResult start_detached(const std::string& program, const std::vector<std::st
   GPid pid = 0;
   GError* error = nullptr;
   if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid, &error)) {
-    StartResult failed{.process_id = 0, .error = error && error->message ? error->message : "unknown error"};
+    Error failed{error && error->message && *error->message ? error->message : "unknown error"};
     g_clear_error(&error);
-    if (failed.error.empty()) failed.error = "unknown error";
     return failed;
   }
-  return StartResult{.process_id = static_cast<long>(pid), .error = {}};
+  return static_cast<long>(pid);
 }
 
 }  // namespace kiosk::platform

@@ -4,9 +4,14 @@
 #include <string>
 #include <system_error>
 
+#include "platform/result.h"
+
 namespace kiosk::platform {
 
 std::string system_error_text(int code);
 inline std::string system_error_text(const std::error_code& error) { return system_error_text(error.value()); }
+
+// A failure the system reported: its text as above, and the code.
+inline Error system_failure(const std::error_code& error) { return Error{system_error_text(error), error}; }
 
 }  // namespace kiosk::platform

@@ -1,25 +1,13 @@
-// Windows backend of dynamic_library.h, for the Windows port (not built on Linux).
-#ifdef _WIN32
+// Windows backend of dynamic_library.h (built only on Windows).
 #include <windows.h>
 
 #include "platform/dynamic_library.h"
+#include "platform/win32_text.h"
 
 namespace kiosk::platform {
-namespace {
-
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  int size = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), size);
-  return wide;
-}
-
-}  // namespace
-
 // The payment library is loaded as "resources\NepPosDLL64.dll", relative to the current folder
 // (the installation folder), with no flags so the system's standard search order applies.
-DynamicLibrary DynamicLibrary::load(const std::string& path, std::string& error) {
+Result<DynamicLibrary> DynamicLibrary::load(const std::string& path) {
   // No critical-error message box on a kiosk with nobody to click it; the previous mode is
   // put back whatever happens.
   DWORD previous_mode = 0;
@@ -29,8 +17,8 @@ DynamicLibrary DynamicLibrary::load(const std::string& path, std::string& error)
   if (mode_set) ::SetThreadErrorMode(previous_mode, nullptr);
   if (!module) {
     // The code itself is not shown to the user.
-    error = code != 0 ? "LoadLibraryExW failed" : "LoadLibraryExW failed, but system did not report the error";
-    return {};
+    return Error{code != 0 ? "LoadLibraryExW failed" : "LoadLibraryExW failed, but system did not report the error",
+                 code != 0 ? std::error_code(static_cast<int>(code), std::system_category()) : std::error_code()};
   }
   return DynamicLibrary(reinterpret_cast<void*>(module));
 }
@@ -46,4 +34,3 @@ void DynamicLibrary::unload() {
 }
 
 }  // namespace kiosk::platform
-#endif  // _WIN32

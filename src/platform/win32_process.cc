@@ -5,17 +5,10 @@
 
 #include "platform/process_start.h"
 #include "platform/system_error.h"
+#include "platform/win32_text.h"
 
 namespace kiosk::platform {
 namespace {
-
-std::wstring widen(const std::string& text) {
-  if (text.empty()) return {};
-  int size = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
 
 // Quotes one argument so that the C runtime's command-line parsing (CommandLineToArgvW, and
 // PowerShell's own) gives it back unchanged: backslashes are doubled only before a quote.
@@ -47,7 +40,7 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
 
 }  // namespace
 
-StartResult start_detached(const std::string& program, const std::vector<std::string>& args) {
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line;
   append_quoted(line, widen(program));
   for (const std::string& arg : args) {
@@ -65,11 +58,11 @@ StartResult start_detached(const std::string& program, const std::vector<std::st
   PROCESS_INFORMATION process{};
   // No application name: the system's usual search finds `program` (".exe" added).
   if (!::CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
-    return StartResult{.process_id = 0, .error = system_error_text(static_cast<int>(::GetLastError()))};
+    return system_failure(std::error_code(static_cast<int>(::GetLastError()), std::system_category()));
   // Released at once: the program runs on and is never waited for.
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
-  return StartResult{.process_id = static_cast<long>(process.dwProcessId), .error = {}};
+  return static_cast<long>(process.dwProcessId);
 }
 
 }  // namespace kiosk::platform

@@ -5,22 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 typedef struct _PangoFontMap PangoFontMap;
 
 namespace kiosk::ticket {
-
-class FontFamily;
-
-struct FontLoad {
-  std::unique_ptr<FontFamily> family;  // set when all four faces loaded
-  std::string error;                   // which file failed, and why
-};
 
 class FontFamily {
  public:
   // Reads folder + name + "-" + face + ".ttf" for the faces Regular, Bold, Italic and
   // BoldItalic. Every file must be a readable TrueType font, even the faces left unused.
-  static FontLoad load(const std::string& folder, std::string_view name);
+  // A failure says which file failed, and why.
+  static platform::Result<std::unique_ptr<FontFamily>> load(const std::string& folder, std::string_view name);
 
   ~FontFamily();
   FontFamily(const FontFamily&) = delete;

@@ -4,31 +4,21 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
-#include <memory>
 #include <numeric>
 
+#include "platform/owned.h"
 #include "ticket/font_family.h"
 
 namespace kiosk::ticket {
 namespace {
 
-template <typename T, void (*Free)(T*)>
-struct Deleter {
-  void operator()(T* p) const { Free(p); }
-};
-template <typename T, void (*Free)(T*)>
-using Owned = std::unique_ptr<T, Deleter<T, Free>>;
-
+using platform::Owned;
 using Surface = Owned<cairo_surface_t, cairo_surface_destroy>;
 using Cairo = Owned<cairo_t, cairo_destroy>;
 using FontOptions = Owned<cairo_font_options_t, cairo_font_options_destroy>;
 using FontDescription = Owned<PangoFontDescription, pango_font_description_free>;
-// Holds one reference on a GObject.
-template <typename T>
-struct GObject {
-  T* p;
-  ~GObject() { g_object_unref(p); }
-};
+using Layout = Owned<PangoLayout, g_object_unref>;
+using Context = Owned<PangoContext, g_object_unref>;
 
 cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned int length) {
   static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
@@ -45,10 +35,8 @@ std::string displayable(const std::string& text) {
     else
       without_nul += c;
   }
-  gchar* valid = g_utf8_make_valid(without_nul.data(), static_cast<gssize>(without_nul.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
+  Owned<gchar, g_free> valid{g_utf8_make_valid(without_nul.data(), static_cast<gssize>(without_nul.size()))};
+  return valid.get();
 }
 
 PangoAlignment pango_alignment(Align align) {
@@ -67,10 +55,10 @@ class Renderer {
 
   // Draws `paragraph` with its top-left corner at (x, y) inside `width` points; answers its height.
   double paragraph(const Paragraph& paragraph, double x, double y, double width) {
-    GObject<PangoLayout> layout{make_layout(paragraph, width)};
+    Layout layout{make_layout(paragraph, width)};
     cairo_move_to(cr_, x, y);
-    pango_cairo_show_layout(cr_, layout.p);
-    return height_of(layout.p);
+    pango_cairo_show_layout(cr_, layout.get());
+    return height_of(layout.get());
   }
 
   double table(const Table& table, double x, double y, double width) {
@@ -93,13 +81,14 @@ class Renderer {
 
   // One line of the default text: the unit of Space blocks.
   double line_height() {
-    GObject<PangoLayout> layout{make_layout(Paragraph{}, 1000)};
-    return height_of(layout.p);
+    Layout layout{make_layout(Paragraph{}, 1000)};
+    return height_of(layout.get());
   }
 
  private:
-  PangoLayout* make_layout(const Paragraph& paragraph, double width) {
-    PangoLayout* layout = pango_layout_new(context_);
+  Layout make_layout(const Paragraph& paragraph, double width) {
+    Layout owner{pango_layout_new(context_)};
+    PangoLayout* layout = owner.get();
     FontDescription font{pango_font_description_new()};
     pango_font_description_set_family(font.get(), document_.family().declared_name().c_str());
     pango_font_description_set_weight(font.get(), paragraph.style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
@@ -112,7 +101,7 @@ class Renderer {
     pango_layout_set_alignment(layout, pango_alignment(paragraph.align));
     std::string text = displayable(paragraph.text);
     pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
-    return layout;
+    return owner;
   }
 
   static double height_of(PangoLayout* layout) {
@@ -129,25 +118,25 @@ class Renderer {
 
 }  // namespace
 
-PdfResult render_pdf(const Document& document) {
-  PdfResult result;
+platform::Result<std::string> render_pdf(const Document& document) {
+  std::string bytes;
   double page_width = mm_to_pt(document.page().width_mm);
   double page_height = mm_to_pt(document.page().height_mm);
-  Surface surface{cairo_pdf_surface_create_for_stream(append_bytes, &result.bytes, page_width, page_height)};
+  Surface surface{cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page_width, page_height)};
   {
     Cairo cr{cairo_create(surface.get())};
-    GObject<PangoContext> context{pango_font_map_create_context(document.family().font_map())};
+    Context context{pango_font_map_create_context(document.family().font_map())};
     // Resolution-independent layout: 1 pt is one PDF unit, and nothing is snapped to a pixel grid.
-    pango_cairo_context_set_resolution(context.p, 72);
+    pango_cairo_context_set_resolution(context.get(), 72);
     FontOptions options{cairo_font_options_create()};
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context.p, options.get());
-    pango_context_set_round_glyph_positions(context.p, FALSE);
-    pango_cairo_update_context(cr.get(), context.p);
+    pango_cairo_context_set_font_options(context.get(), options.get());
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
+    pango_cairo_update_context(cr.get(), context.get());
     cairo_set_source_rgb(cr.get(), 0, 0, 0);
 
-    Renderer renderer(cr.get(), context.p, document);
+    Renderer renderer(cr.get(), context.get(), document);
     double line = renderer.line_height();
     double y = 0;
     for (const Block& block : document.blocks()) {
@@ -166,11 +155,9 @@ PdfResult render_pdf(const Document& document) {
     cairo_show_page(cr.get());
   }
   cairo_surface_finish(surface.get());
-  if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS) {
-    result.bytes.clear();
-    result.error = cairo_status_to_string(status);
-  }
-  return result;
+  if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
+    return platform::Error{cairo_status_to_string(status)};
+  return bytes;
 }
 
 }  // namespace kiosk::ticket

@@ -3,16 +3,13 @@
 #pragma once
 #include <string>
 
+#include "platform/result.h"
 #include "ticket/layout.h"
 
 namespace kiosk::ticket {
 
-struct PdfResult {
-  std::string bytes;  // the whole PDF file
-  std::string error;  // set when cairo could not produce it
-};
-
-PdfResult render_pdf(const Document& document);
+// The whole PDF file, or cairo's reason for not producing it.
+platform::Result<std::string> render_pdf(const Document& document);
 
 // Millimetres to PDF points (1/72 inch).
 constexpr double mm_to_pt(double mm) { return mm * 72.0 / 25.4; }

@@ -114,7 +114,7 @@ TEST_F(FakeLpTest, TheCommandPrintsAPathWithSpacesAndQuotesAsOneArgument) {
   EXPECT_TRUE(commands[0].answers);
 
   host::Outcome outcome =
-      commands[0].run(host::Args({std::vector<std::string>{"Chez Nous", "Rue", "14/12/2025", "09:26:00"}}));
+      commands[0].run(host::Args({{"data", std::vector<std::string>{"Chez Nous", "Rue", "14/12/2025", "09:26:00"}}}));
   ASSERT_TRUE(outcome.ok()) << outcome.json();
   EXPECT_EQ(outcome.json(), "null");
   EXPECT_THAT(log_, ElementsAre("Impression réussie"));
@@ -131,10 +131,10 @@ TEST_F(FakeLpTest, TheCommandPrintsAPathWithSpacesAndQuotesAsOneArgument) {
 
 TEST_F(FakeLpTest, StartDetachedAnswersTheProgramsOwnIdAndKeepsArgumentsWhole) {
   std::vector<std::string> args = {"", "a b", "$HOME", "x;y"};
-  platform::StartResult started = platform::start_detached("lp", args);
-  ASSERT_TRUE(started.started()) << started.error;
+  platform::Result<long> started = platform::start_detached("lp", args);
+  ASSERT_TRUE(started.ok()) << started.error().text;
   EXPECT_FALSE(has_children());
-  EXPECT_THAT(recorded(), ElementsAre(std::to_string(started.process_id), "4", "[]", "[a b]", "[$HOME]", "[x;y]"));
+  EXPECT_THAT(recorded(), ElementsAre(std::to_string(*started), "4", "[]", "[a b]", "[$HOME]", "[x;y]"));
 }
 
 TEST_F(FakeLpTest, WithoutLpTheCommandFailsAfterWritingTheFile) {

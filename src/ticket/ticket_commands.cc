@@ -1,12 +1,11 @@
 #include "ticket/ticket_commands.h"
 
 #include "platform/error_log.h"
-#include "platform/system_error.h"
+#include "platform/files.h"
 #include "ticket/font_family.h"
 #include "ticket/pdf_render.h"
 #include "ticket/printing.h"
 #include "ticket/ticket_document.h"
-#include "ticket/ticket_file.h"
 
 namespace kiosk::ticket {
 namespace {
@@ -29,31 +28,29 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
     return fail(text, text);
   }
 
-  FontLoad fonts = FontFamily::load(paths.fonts_folder, kTicketFamily);
-  if (!fonts.family)
+  platform::Result<std::unique_ptr<FontFamily>> fonts = FontFamily::load(paths.fonts_folder, kTicketFamily);
+  if (!fonts)
     return fail("Impossible de charger la police de caractère",
-                "Impossible de charger la police de caractère : " + fonts.error);
+                "Impossible de charger la police de caractère : " + fonts.error().text);
 
-  std::optional<Document> ticket = build_test_ticket(*fonts.family, {data[0], data[1], data[2], data[3]});
-  if (!ticket) return fail("Ligne de tableau invalide", "Ligne de tableau invalide");
+  platform::Result<Document> ticket = build_test_ticket(**fonts, {data[0], data[1], data[2], data[3]});
+  if (!ticket) return fail(ticket.error().text, ticket.error().text);
 
-  PdfResult pdf = render_pdf(*ticket);
-  if (!pdf.error.empty())
-    return fail("Failed to write PDF file", "Impossible de créer le PDF du ticket : " + pdf.error);
+  platform::Result<std::string> pdf = render_pdf(*ticket);
+  if (!pdf) return fail("Failed to write PDF file", "Impossible de créer le PDF du ticket : " + pdf.error().text);
 
   if (paths.temp_folder.empty())
     return Outcome::failure("Impossible d'écrire le ticket : aucun dossier temporaire n'est défini");
   std::string path = ticket_path(paths.temp_folder);
-  if (std::error_code error = write_ticket_file(path, pdf.bytes))
-    return fail("Failed to write PDF file",
-                "Impossible d'écrire le ticket " + path + " : " + platform::system_error_text(error));
+  if (auto written = platform::write_file_replacing(path, *pdf); !written)
+    return fail("Failed to write PDF file", "Impossible d'écrire le ticket " + path + " : " + written.error().text);
 
   PrintLaunch launch = print_launch(path);
-  platform::StartResult started = start(launch.program, launch.args);
-  if (!started.started())
-    return Outcome::failure("Impossible de lancer l'impression (" + launch.program + ") : " + started.error);
+  platform::Result<long> started = start(launch.program, launch.args);
+  if (!started)
+    return Outcome::failure("Impossible de lancer l'impression (" + launch.program + ") : " + started.error().text);
   // Launched is all we know: the printing itself goes on without us.
-  if (started.process_id != 0)
+  if (*started != 0)
     platform::log_line("Impression réussie");
   else
     platform::log_error("Echec impression");
@@ -61,9 +58,12 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
 }
 
 std::vector<host::Command> ticket_commands(const platform::Paths& paths) {
-  return {{"test_ticket", {{"data", host::ArgType::TextList}}, [paths](const host::Args& args) {
-             return test_ticket(args.list(0), paths, platform::start_detached);
-           }}};
+  return {
+      {.name = "test_ticket",
+       .args = {{"data", host::ArgType::TextList}},
+       .run =
+           [paths](const host::Args& args) { return test_ticket(args.list("data"), paths, platform::start_detached); },
+       .runs = host::Runs::Worker}};
 }
 
 }  // namespace kiosk::ticket

@@ -59,13 +59,13 @@ TEST_F(TicketCommandTest, TwoTestsInARowLeaveOneFileHoldingTheSecond) {
 TEST_F(TicketCommandTest, WhatTheStartAnswersDecidesTheLogLine) {
   struct Case {
     const char* label;
-    platform::StartResult start;
+    platform::Result<long> start;
     bool ok;
     std::vector<std::string> log;
   } cases[] = {
-      {"started", {.process_id = 4242, .error = {}}, true, {"Impression réussie"}},
-      {"started without an identifier", {.process_id = 0, .error = {}}, true, {"[ERROR] Echec impression"}},
-      {"not started", {.process_id = 0, .error = "No such file or directory"}, false, {}},
+      {"started", 4242L, true, {"Impression réussie"}},
+      {"started without an identifier", 0L, true, {"[ERROR] Echec impression"}},
+      {"not started", platform::Error{"No such file or directory"}, false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -17,16 +17,17 @@ std::vector<Paragraph> centred_row(std::initializer_list<const char*> texts, Tex
 
 }  // namespace
 
-std::optional<Document> build_test_ticket(const FontFamily& family, const TicketTexts& texts) {
+platform::Result<Document> build_test_ticket(const FontFamily& family, const TicketTexts& texts) {
+  const platform::Error refused{"Ligne de tableau invalide"};
   Table articles({1, 1, 1});
   if (!articles.push_row(centred_row({"Nom article", "Quantité", "Montant"}, kBold)) ||
       !articles.push_row({centred("Repas", kPlain), {"1", kPlain, Align::Left}, centred("0.00€", kPlain)}))
-    return std::nullopt;
+    return refused;
 
   Table vat({1, 1, 1, 1, 1});
   if (!vat.push_row(centred_row({"Code TVA", "Taux TVA", "HT", "TVA", "TTC"}, kBold)) ||
       !vat.push_row(centred_row({"Code TVA", "20%", "0.00€", "0.00€", "0.00€"}, kPlain)))
-    return std::nullopt;
+    return refused;
 
   Document ticket(family, kTicketPage, kTicketTextSize);
   ticket.push({centred("Ceci est un ticket de test", kHeading)});

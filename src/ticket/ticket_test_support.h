@@ -192,7 +192,7 @@ class TicketFixture : public ::testing::Test {
     paths.temp_folder = temp_.string();
     return paths;
   }
-  platform::ProcessStarter recorder(platform::StartResult answer = {.process_id = 4242, .error = {}}) {
+  platform::ProcessStarter recorder(platform::Result<long> answer = 4242L) {
     return [this, answer](const std::string& program, const std::vector<std::string>& args) {
       starts_.push_back({program, args});
       return answer;

@@ -70,8 +70,7 @@ describe('screen choice', () => {
     const { user } = renderPage();
     await logIn(user, host);
     await user.click(await screen.findByRole('button', { name: 'Traduction' }));
-    // The editor's stand-in: its return button is the one the editor will keep.
-    expect(screen.getByRole('region', { name: 'TextsEditor' })).toBeInTheDocument();
+    expect(await screen.findByRole('region', { name: "Menu d'accueil" })).toBeInTheDocument();
     expect(screen.queryByRole('button', { name: 'Sauvegarder et quitter' })).not.toBeInTheDocument();
     await user.click(screen.getByRole('button', { name: 'Retour' }));
     expect(screen.getByRole('button', { name: 'Sauvegarder et quitter' })).toBeInTheDocument();

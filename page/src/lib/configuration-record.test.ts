@@ -92,9 +92,6 @@ describe('reading a record', () => {
       { key: 'delaiPopUp', raw: Number.NaN, value: 'delaiPopUp' },
       { key: 'imagesCarrousel', raw: 'c1.png', value: 'carrousel' },
       { key: 'imagesBandeau', raw: { 0: 'b.png' }, value: 'bandeau' },
-      { key: 'traduction', raw: 'texts', value: 'traduction' },
-      { key: 'traduction', raw: ['accueil'], value: 'traduction' },
-      { key: 'traduction', raw: null, value: 'traduction' },
       { key: 'isFidelite', raw: 1, value: 'saisieMail' },
     ];
     for (const { key, raw, value } of cases) {
@@ -111,9 +108,14 @@ describe('reading a record', () => {
     expect(loaded.problems).toEqual(['imagesCarrousel: non-text entries dropped']);
   });
 
-  it('keeps kiosk texts of an unexpected inner shape untouched', () => {
-    const traduction = { accueil: 'not a group', inconnu: { x: 1 }, notification: { article: null } };
-    expect(readRecord(fullRecord({ traduction })).values.traduction).toEqual(traduction);
+  it('keeps kiosk texts of an unexpected shape untouched, and saves them as they came', () => {
+    const cases: unknown[] = [{ accueil: 'not a group', inconnu: { x: 1 }, notification: { article: null } }, 'texts', ['accueil'], null, 0];
+    for (const traduction of cases) {
+      const loaded = readRecord(fullRecord({ traduction }));
+      expect(loaded.values.traduction, JSON.stringify(traduction)).toEqual(traduction);
+      expect(buildSaveBody(loaded.values).traduction).toEqual(traduction);
+    }
+    expect(readRecord(fullRecord({ traduction: 'texts' })).problems).toEqual(['traduction: not an object (kept as delivered)']);
   });
 
   it('ignores keys it does not know', () => {

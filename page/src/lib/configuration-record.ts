@@ -1,7 +1,7 @@
 // The configuration record as the page holds it: which record key feeds which page value, the
 // values before the record arrives, reading a record defensively, and the body of a save.
 
-import { isKioskTexts, type KioskTexts } from './kiosk-texts';
+import { isKioskTexts } from './kiosk-texts';
 
 type Kind = 'text' | 'flag' | 'number' | 'names' | 'texts';
 
@@ -11,7 +11,8 @@ interface KindTypes {
   flag: boolean;
   number: number;
   names: string[];
-  texts: KioskTexts;
+  /** Normally `KioskTexts`; whatever else the service delivered is kept as it came. */
+  texts: unknown;
 }
 
 function field<const Value extends string, K extends Kind>(key: string, value: Value, kind: K, initial: KindTypes[K]) {
@@ -91,7 +92,8 @@ function readField(kind: Kind, raw: unknown): { value: unknown; problem?: string
         ? { value: raw }
         : { value: undefined, problem: 'not a number' };
     case 'texts':
-      return isKioskTexts(raw) ? { value: raw } : { value: undefined, problem: 'not an object' };
+      // Kept as delivered, so that a save does not drop texts the page cannot show.
+      return isKioskTexts(raw) ? { value: raw } : { value: raw, problem: 'not an object (kept as delivered)' };
     case 'names': {
       if (!Array.isArray(raw)) return { value: undefined, problem: 'not a list' };
       const names = raw.filter((name): name is string => typeof name === 'string');

@@ -8,7 +8,7 @@ export function isKioskTexts(value: unknown): value is KioskTexts {
 }
 
 /** The text at `path`, or '' when a group is missing or the member is not a text. */
-export function readKioskText(texts: KioskTexts | undefined, path: string): string {
+export function readKioskText(texts: unknown, path: string): string {
   let node: unknown = texts;
   for (const member of path.split('.')) {
     if (!isKioskTexts(node)) return '';
@@ -17,15 +17,18 @@ export function readKioskText(texts: KioskTexts | undefined, path: string): stri
   return typeof node === 'string' ? node : '';
 }
 
-/** A copy of `texts` with `value` at `path`; missing groups (or non-object ones) are created. */
-export function withKioskText(texts: KioskTexts | undefined, path: string, value: string): KioskTexts {
+/**
+ * A copy of `texts` with `value` at `path`; missing groups (or non-object ones) are created, and
+ * kiosk texts that are not an object at all are replaced by one.
+ */
+export function withKioskText(texts: unknown, path: string, value: string): KioskTexts {
   const [member, ...rest] = path.split('.');
-  const copy: KioskTexts = { ...(texts ?? {}) };
+  const copy: KioskTexts = isKioskTexts(texts) ? { ...texts } : {};
   if (rest.length === 0) {
     copy[member] = value;
   } else {
     const group = copy[member];
-    copy[member] = withKioskText(isKioskTexts(group) ? group : undefined, rest.join('.'), value);
+    copy[member] = withKioskText(group, rest.join('.'), value);
   }
   return copy;
 }

@@ -6,6 +6,7 @@ import { ActionButton } from '../../components/action-button';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
 import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
+import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
 import { useTextsEditor } from '../../lib/state/texts-editor-context';
 
 export function PreviewColumn() {
@@ -15,7 +16,7 @@ export function PreviewColumn() {
     <div className="preview-container">
       <KioskMockup />
       <PanelPlaceholder name="LegalInfoPanel" className="placeholder-legal-info" />
-      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-technical-parameters" />
+      <TechnicalParametersPanel />
       <div className="preview-button-container">
         <ActionButton icon={<SpellcheckIcon />} label={t('preview.traduction')} onClick={() => setOpenTraduction(true)} />
         <SaveAndQuitButton />

@@ -6,6 +6,7 @@ import '../../lib/i18n';
 import { PanelPlaceholder } from '../../components/panel-placeholder';
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
+import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
 
 export function SecondaryKioskScreen() {
   return (
@@ -16,7 +17,9 @@ export function SecondaryKioskScreen() {
       <div className="app-webservice">
         <MainKioskAddressField />
       </div>
-      <PanelPlaceholder name="TechnicalParametersPanel" className="placeholder-secondary-technical-parameters" />
+      <div className="app-parametres-techniques">
+        <TechnicalParametersPanel />
+      </div>
       <div className="app-secondaire-actions">
         <SaveAndQuitButton />
       </div>

@@ -1,0 +1,31 @@
+// Finding the page's controls as a user sees them (by their texts), for the end-to-end tests.
+import { By, until } from 'selenium-webdriver';
+
+export const WAIT = 20000;
+
+// An XPath string for a text; the page's texts hold apostrophes but no double quotes.
+export const literal = (text) => (text.includes('"') ? `'${text}'` : `"${text}"`);
+export const byText = (text) => By.xpath(`//*[text()[normalize-space()=${literal(text)}]]`);
+export const byButton = (label) => By.xpath(`//button[normalize-space()=${literal(label)}]`);
+// A password popup's input is labelled by the popup's message.
+export const byInputLabelledBy = (text) => By.xpath(`//input[@aria-labelledby=//p[normalize-space()=${literal(text)}]/@id]`);
+export const byFieldLabelled = (label) => By.xpath(`//input[@id=//label[normalize-space()=${literal(label)}]/@for]`);
+
+export async function shown(driver, locator) {
+  try {
+    const element = await driver.wait(until.elementLocated(locator), WAIT);
+    await driver.wait(until.elementIsVisible(element), WAIT);
+    return element;
+  } catch (error) {
+    // Say what the page showed instead.
+    const page = await driver.executeScript('return document.body.innerHTML').catch(() => '(page gone)');
+    error.message += `\npage: ${page}`;
+    throw error;
+  }
+}
+export const see = (driver, text) => shown(driver, byText(text));
+export async function press(driver, label) {
+  const button = await shown(driver, byButton(label));
+  await driver.wait(until.elementIsEnabled(button), WAIT);
+  await button.click();
+}

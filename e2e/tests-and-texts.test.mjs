@@ -1,0 +1,141 @@
+// The technical parameters panel and the kiosk texts editor in the real program: the terminal
+// test against the simulator (success, then a refusal), the test ticket written to the temporary
+// folder, and kiosk texts edited, emptied and saved through the empty-fields warning.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { By, Key } from 'selenium-webdriver';
+import { byButton, byFieldLabelled, byInputLabelledBy, byText, press, see, shown } from './page-locators.mjs';
+import { buildDir, makeSandbox, readRepoSeed, startConfigService, startProgram } from './harness.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const scenarios = join(here, '..', 'tools/terminal-simulator/scenarios');
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const PASSWORD = 'secret';
+
+async function screenshot(driver, name) {
+  const folder = process.env.E2E_SCREENSHOT_DIR;
+  if (!folder) return;
+  // Under load the view may not have drawn its last change yet.
+  await sleep(500);
+  writeFileSync(join(folder, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
+}
+
+async function logIn(driver) {
+  await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys(PASSWORD);
+  await press(driver, 'OK');
+}
+
+// Erases a field key by key, as a user does: clear() goes around the page's input events.
+async function erase(field) {
+  const length = (await field.getAttribute('value')).length;
+  await field.sendKeys(...Array(length).fill(Key.BACK_SPACE));
+}
+
+/** A sandbox whose program finds the simulator, plays `scenario.json` and hands tickets to a fake lp. */
+function deviceSandbox() {
+  const sandbox = makeSandbox();
+  copyFileSync(join(buildDir, 'tools/terminal-simulator/libNepPosDLL64.so'), join(sandbox.dirs.resources, 'libNepPosDLL64.so'));
+  const scenario = join(sandbox.dirs.root, 'scenario.json');
+  const callLog = join(sandbox.dirs.root, 'terminal-calls.jsonl');
+  const bin = join(sandbox.dirs.root, 'bin');
+  mkdirSync(bin);
+  writeFileSync(join(bin, 'lp'), '#!/bin/sh\nexit 0\n');
+  chmodSync(join(bin, 'lp'), 0o755);
+  const env = {
+    KIOSK_TERMINAL_DELAYS: '0',
+    KIOSK_TERMINAL_SCENARIO: scenario,
+    KIOSK_TERMINAL_CALL_LOG: callLog,
+    PATH: `${bin}:${process.env.PATH}`,
+  };
+  // The simulator reads its scenario at each terminal test.
+  const play = (name) => copyFileSync(join(scenarios, name), scenario);
+  return { sandbox, env, play, callLog };
+}
+
+test('main kiosk: the panel opens closed, tests the terminal and the printer, and the texts editor saves through its warning', { timeout: 240000 }, async (t) => {
+  const seed = { ...readRepoSeed(), urlNepting: 'https://paiement.example/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1' };
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
+  const { sandbox, env, play, callLog } = deviceSandbox();
+  const program = await startProgram(t, { sandbox, env });
+  const { driver } = program;
+  await logIn(driver);
+
+  // Closed on the main screen: nothing of the panel but its header until it is opened.
+  const header = await see(driver, 'Paramètres techniques');
+  assert.equal(await (await driver.findElement(byButton('Tester le TPE'))).isDisplayed(), false);
+  await header.click();
+  await (await see(driver, 'Nepting')).click();
+  await (await see(driver, 'Tests')).click();
+  const ip = await shown(driver, byFieldLabelled('IP du TPE'));
+  await erase(ip);
+  await ip.sendKeys('10.1.2.3');
+  await screenshot(driver, 'technical-parameters-main.png');
+
+  play('default-success.json');
+  await press(driver, 'Tester le TPE');
+  await see(driver, 'Test du TPE réussi ! Vous êtes connecté avec le profil RESTAURANT DEMO.');
+  await screenshot(driver, 'terminal-test-success.png');
+  await press(driver, 'OK');
+  // The test used the address on screen, not the saved one.
+  const init = readFileSync(callLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)).find((line) => line.call === 'InitNepLib');
+  assert.deepEqual(init.args, ['10.1.2.3']);
+
+  play('declined.json');
+  await press(driver, 'Tester le TPE');
+  await see(driver, 'Le test du TPE a échoué.');
+  const failure = program.errorLines().at(-1).slice('[ERROR] '.length);
+  await see(driver, failure);
+  await screenshot(driver, 'terminal-test-declined.png');
+  await press(driver, 'OK');
+  assert.equal((await driver.findElements(byText('Test TPE'))).length, 0);
+
+  await press(driver, "Tester l'impression");
+  const pdf = join(sandbox.dirs.tmp, 'test.pdf');
+  for (let i = 0; i < 100 && !existsSync(pdf); i++) await sleep(100);
+  const ticket = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+  assert.match(ticket, new RegExp(seed.nomRestaurant));
+  assert.match(ticket, new RegExp(seed.adresseRestaurant));
+  const today = new Intl.DateTimeFormat('fr-FR', { day: '2-digit', month: '2-digit', year: 'numeric' }).format(new Date());
+  assert.match(ticket, new RegExp(`Le ${today.replaceAll('/', '\\/')} à \\d\\d:\\d\\d:\\d\\d`));
+  await shown(driver, byButton("Tester l'impression"));
+
+  // The texts editor: one text edited, another emptied; leaving warns, OK leads back, save stores both.
+  await press(driver, 'Traduction');
+  const articles = await shown(driver, byFieldLabelled('Nom des articles'));
+  await articles.sendKeys(' !');
+  await erase(await shown(driver, byFieldLabelled('Bouton de validation')));
+  await screenshot(driver, 'texts-editor.png');
+  await (await shown(driver, By.css('button.traduction-return'))).click();
+  await see(driver, 'Champs vides');
+  await see(driver, 'Les champs suivants sont vides :');
+  await see(driver, 'Bouton de validation');
+  await screenshot(driver, 'texts-editor-warning.png');
+  await press(driver, 'OK');
+  await press(driver, 'Sauvegarder et quitter');
+  await see(driver, "Configuration sauvegardée ! Voulez-vous quitter l'application ?");
+  const stored = service.storedRecord();
+  assert.deepEqual(stored.traduction, {
+    ...seed.traduction,
+    panierbar: { ...seed.traduction.panierbar, articles: `${seed.traduction.panierbar.articles} !` },
+    dialogcodepromo: { ...seed.traduction.dialogcodepromo, valider: '' },
+  });
+  assert.deepEqual({ ...stored, traduction: seed.traduction }, { ...seed, ipTpe: '10.1.2.3', firstConnection: false });
+});
+
+test('secondary kiosk: the panel stands open under the main kiosk address', { timeout: 120000 }, async (t) => {
+  const seed = { ...readRepoSeed(), bornePrincipal: false };
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
+  const program = await startProgram(t);
+  const { driver } = program;
+  await logIn(driver);
+  for (const label of ['ID de la Borne', 'Adresse du Webservice', 'Code du Restaurant', 'IP du TPE']) await shown(driver, byFieldLabelled(label));
+  await shown(driver, byButton('Tester le TPE'));
+  await shown(driver, byButton("Tester l'impression"));
+  await screenshot(driver, 'technical-parameters-secondary.png');
+});

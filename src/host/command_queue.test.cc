@@ -1,0 +1,203 @@
+#include "host/command_queue.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+namespace kiosk::host {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using namespace std::chrono_literals;
+
+// A latch the test opens to let a worker command finish.
+class Gate {
+ public:
+  void open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  void wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return open_; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool open_ = false;
+};
+
+// The test's thread plays the UI thread: tasks the worker posts wait here until it runs them.
+class UiLoop {
+ public:
+  void post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    changed_.notify_all();
+  }
+  // Runs posted tasks until `done` holds (or a few seconds pass: the test then fails on its checks).
+  void run_until(const std::function<bool()>& done) {
+    auto end = std::chrono::steady_clock::now() + 10s;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      std::unique_lock lock(mutex_);
+      if (!changed_.wait_for(lock, 10ms, [&] { return !tasks_.empty(); })) continue;
+      std::function<void()> task = std::move(tasks_.front());
+      tasks_.pop_front();
+      lock.unlock();
+      task();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<std::function<void()>> tasks_;
+};
+
+std::string message(const std::string& cmd, int id, nlohmann::json args = nlohmann::json::object()) {
+  args["cmd"] = cmd;
+  args["callback"] = id;
+  args["error"] = id + 1000;
+  return args.dump();
+}
+
+// Fake commands of each kind, recording where they ran.
+struct Fixture {
+  Gate slow_gate;
+  std::thread::id ui = std::this_thread::get_id();
+  std::mutex mutex;
+  std::vector<std::string> ran;  // "name@ui" or "name@worker"
+  int quits = 0;
+  UiLoop loop;
+  std::vector<std::string> delivered;  // function id and JSON, in delivery order
+  std::unique_ptr<CommandQueue> queue;
+
+  void record(const std::string& name) {
+    std::lock_guard lock(mutex);
+    ran.push_back(name + (std::this_thread::get_id() == ui ? "@ui" : "@worker"));
+  }
+  std::vector<std::string> ran_so_far() {
+    std::lock_guard lock(mutex);
+    return ran;
+  }
+
+  Dispatcher dispatcher{CommandTable{
+      {"slow",
+       {},
+       [this](const Args&) {
+         record("slow");
+         slow_gate.wait();
+         return Outcome::text("slow done");
+       },
+       true,
+       Runs::Worker},
+      {"read",
+       {{"name", ArgType::Text}},
+       [this](const Args& a) {
+         record("read " + a.text("name"));
+         return Outcome::text(a.text("name"));
+       },
+       true,
+       Runs::Worker},
+      {"dialog",
+       {},
+       [this](const Args&) {
+         record("dialog");
+         // As the file dialog's nested loop would: a call arriving now waits its turn.
+         queue->submit(message("read", 9, {{"name", "during dialog"}}), deliver_to_list());
+         return Outcome::text("chosen.png");
+       },
+       true,
+       Runs::UiThread},
+      {"quit",
+       {},
+       [this](const Args&) {
+         record("quit");
+         ++quits;
+         return Outcome::null();
+       },
+       false,
+       Runs::AtOnce},
+  }};
+
+  Fixture() {
+    queue = std::make_unique<CommandQueue>(dispatcher, [this](auto task) { loop.post(std::move(task)); });
+  }
+
+  CommandQueue::Deliver deliver_to_list() {
+    return [this](Reply reply) {
+      EXPECT_EQ(std::this_thread::get_id(), ui);
+      if (auto* answer = std::get_if<Answer>(&reply))
+        delivered.push_back(std::to_string(answer->function_id) + " " + answer->json);
+      else if (std::holds_alternative<Unreadable>(reply))
+        delivered.push_back("unreadable");
+      else
+        delivered.push_back("silence");
+    };
+  }
+};
+
+TEST(CommandQueueTest, RunsOneAtATimeInArrivalOrderAndDeliversOnTheUiThreadInThatOrder) {
+  Fixture f;
+  f.queue->submit(message("slow", 1), f.deliver_to_list());
+  f.queue->submit(message("read", 2, {{"name", "a.png"}}), f.deliver_to_list());
+  f.queue->submit("not json", f.deliver_to_list());
+  f.queue->submit(message("missing", 3), f.deliver_to_list());
+  f.queue->submit(message("dialog", 4), f.deliver_to_list());
+  f.queue->submit(message("read", 5), f.deliver_to_list());  // missing its argument
+
+  // The UI thread is free while the slow command holds the worker, and nothing overtakes it.
+  f.loop.run_until([&] { return !f.ran_so_far().empty(); });
+  std::this_thread::sleep_for(50ms);
+  f.loop.run_until([] { return true; });
+  EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker"));
+  EXPECT_THAT(f.delivered, IsEmpty());
+
+  f.slow_gate.open();
+  f.loop.run_until([&] { return f.delivered.size() == 7; });
+  EXPECT_THAT(f.ran_so_far(),
+              ElementsAre("slow@worker", "read a.png@worker", "dialog@ui", "read during dialog@worker"));
+  EXPECT_THAT(f.delivered,
+              ElementsAre("1 \"slow done\"", "2 \"a.png\"", "unreadable", "1003 \"command missing not found\"",
+                          "4 \"chosen.png\"",
+                          "1005 \"invalid args `name` for command `read`: command read missing required key name\"",
+                          "9 \"during dialog\""));
+}
+
+TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {
+  Fixture f;
+  f.queue->submit(message("slow", 1), f.deliver_to_list());
+  f.queue->submit(message("read", 2, {{"name", "a.png"}}), f.deliver_to_list());
+  f.loop.run_until([&] { return !f.ran_so_far().empty(); });
+  f.queue->submit(message("quit", 3), f.deliver_to_list());
+  EXPECT_EQ(f.quits, 1);
+  EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker", "quit@ui"));
+  EXPECT_THAT(f.delivered, ElementsAre("silence"));
+  f.slow_gate.open();
+}
+
+TEST(CommandQueueTest, DroppingTheQueueNeverWaitsForAStuckWorkerCommand) {
+  auto f = std::make_unique<Fixture>();
+  f->queue->submit(message("slow", 1), f->deliver_to_list());
+  f->loop.run_until([&] { return !f->ran_so_far().empty(); });
+  auto dropped = std::async(std::launch::async, [&] { f->queue.reset(); });
+  EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
+  // Let the abandoned command end; its reply has nobody to go to.
+  f->slow_gate.open();
+  std::this_thread::sleep_for(50ms);
+  f->loop.run_until([] { return true; });
+  EXPECT_THAT(f->delivered, IsEmpty());
+}
+
+}  // namespace
+}  // namespace kiosk::host
