@@ -3,6 +3,9 @@
 // The translation library comes with the screens behind the password (the first screen needs none).
 import '../../lib/i18n';
 import Grid from '@mui/material/Grid';
+// The kiosk's fonts under their keys, for the fonts panel and the kiosk mock-up; fetched with
+// this screen, after the password.
+import '../../lib/fonts/page-fonts.css';
 import { PreviewColumn } from './preview-column';
 import { SettingsColumn } from './settings-column';
 

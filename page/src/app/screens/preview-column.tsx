@@ -3,8 +3,8 @@
 import { useTranslation } from 'react-i18next';
 import SpellcheckIcon from '@mui/icons-material/Spellcheck';
 import { ActionButton } from '../../components/action-button';
-import { PanelPlaceholder } from '../../components/panel-placeholder';
 import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
+import { LegalInfoPanel } from '../../features/legal-info/legal-info-panel';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
 import { useTextsEditor } from '../../lib/state/texts-editor-context';
@@ -15,7 +15,7 @@ export function PreviewColumn() {
   return (
     <div className="preview-container">
       <KioskMockup />
-      <PanelPlaceholder name="LegalInfoPanel" className="placeholder-legal-info" />
+      <LegalInfoPanel />
       <TechnicalParametersPanel />
       <div className="preview-button-container">
         <ActionButton icon={<SpellcheckIcon />} label={t('preview.traduction')} onClick={() => setOpenTraduction(true)} />

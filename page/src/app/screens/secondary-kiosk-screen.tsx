@@ -3,7 +3,7 @@
 
 // The translation library comes with the screens behind the password (the first screen needs none).
 import '../../lib/i18n';
-import { PanelPlaceholder } from '../../components/panel-placeholder';
+import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-parameters-panel';
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
@@ -12,7 +12,7 @@ export function SecondaryKioskScreen() {
   return (
     <div className="app-borne-secondaire">
       <div className="app-parametres-borne">
-        <PanelPlaceholder name="KioskParametersPanel" className="placeholder-fill" />
+        <KioskParametersPanel />
       </div>
       <div className="app-webservice">
         <MainKioskAddressField />

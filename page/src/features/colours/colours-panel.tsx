@@ -1,0 +1,35 @@
+// The kiosk's main and secondary colours, each on a hexadecimal picker without transparency.
+
+import { memo, useCallback } from 'react';
+import { useTranslation } from 'react-i18next';
+import { HexColorPicker } from 'react-colorful';
+import { SectionTitle } from '../../components/section-title';
+import { useColours } from '../../lib/state/colours-context';
+import { readColour } from './colour-value';
+import '../../components/panel-layout.css';
+import './colours-panel.css';
+
+// Memoised: a drag on one picker redraws that picker only, not its neighbour.
+const ColourColumn = memo(function ColourColumn({ title, colour, onChange }: { title: string; colour: unknown; onChange: (colour: string) => void }) {
+  return (
+    <div className="couleurs-couleur">
+      <SectionTitle text={title} />
+      <HexColorPicker color={readColour(colour)} onChange={onChange} aria-label={title} />
+    </div>
+  );
+});
+
+export function ColoursPanel() {
+  const { t } = useTranslation();
+  const { couleurPrincipale, setCouleurPrincipale, couleurSecondaire, setCouleurSecondaire } = useColours();
+  // The picker hands out "#" and six lower-case digits already; lower-cased again so the stored
+  // form never depends on the picker's version.
+  const storeMain = useCallback((colour: string) => setCouleurPrincipale(colour.toLowerCase()), [setCouleurPrincipale]);
+  const storeSecondary = useCallback((colour: string) => setCouleurSecondaire(colour.toLowerCase()), [setCouleurSecondaire]);
+  return (
+    <section className="panel panel-fill panel-row couleurs-container">
+      <ColourColumn title={t('configuration.couleursrestaurant.couleurprincipale')} colour={couleurPrincipale} onChange={storeMain} />
+      <ColourColumn title={t('configuration.couleursrestaurant.couleursecondaire')} colour={couleurSecondaire} onChange={storeSecondary} />
+    </section>
+  );
+}

@@ -1,0 +1,50 @@
+// The kiosk's two delays, in whole seconds, each changed one second at a time.
+
+import { useId } from 'react';
+import { useTranslation } from 'react-i18next';
+import AccessTimeIcon from '@mui/icons-material/AccessTime';
+import { SectionTitle } from '../../components/section-title';
+import { useOrdering } from '../../lib/state/ordering-context';
+import { NumberStepper } from './number-stepper';
+
+// Shown when the record holds no delay; nothing is stored until a press.
+export const POPUP_DELAY_FALLBACK = 15;
+export const INACTIVITY_DELAY_FALLBACK = 120;
+
+function Delay({ title, unit, value, fallback, minValue, onChange }: { title: string; unit: string; value: unknown; fallback: number; minValue: number; onChange: (seconds: number) => void }) {
+  const titleId = useId();
+  return (
+    <div className="delai-container">
+      <SectionTitle id={titleId} text={title} icon={<AccessTimeIcon />} />
+      <div className="delai-timer">
+        <NumberStepper number={typeof value === 'number' && Number.isFinite(value) ? value : fallback} setNumber={onChange} minValue={minValue} labelledBy={titleId} />
+        <span>{unit}</span>
+      </div>
+    </div>
+  );
+}
+
+export function DelaysPanel() {
+  const { t } = useTranslation();
+  const { delaiPopUp, setDelaiPopUp, delai, setDelai } = useOrdering();
+  return (
+    <div className="delais-container">
+      <Delay
+        title={t('configuration.parametresrestaurant.delaipopup.delai')}
+        unit={t('configuration.parametresrestaurant.delaipopup.secondes')}
+        value={delaiPopUp}
+        fallback={POPUP_DELAY_FALLBACK}
+        minValue={15}
+        onChange={setDelaiPopUp}
+      />
+      <Delay
+        title={t('configuration.parametresrestaurant.delairestaurant.delai')}
+        unit={t('configuration.parametresrestaurant.delairestaurant.secondes')}
+        value={delai}
+        fallback={INACTIVITY_DELAY_FALLBACK}
+        minValue={60}
+        onChange={setDelai}
+      />
+    </div>
+  );
+}
