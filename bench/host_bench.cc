@@ -12,6 +12,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <brotli/encode.h>
@@ -36,6 +37,8 @@
 #include "host/web_host.h"
 #include "images/image_commands.h"
 #include "platform/error_log.h"
+#include "platform/files.h"
+#include "platform/memory.h"
 
 namespace kiosk::host {
 extern const AssetTable kPageAssets;
@@ -158,6 +161,53 @@ struct Size {
   int images;
 };
 
+// CPU time of this thread: what a command costs apart from waiting for a busy machine's cores.
+double thread_cpu_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// The command itself, natively, against the memory floor: the same files read whole and their
+// bytes copied into one buffer of the answer's size. Alternating runs; medians.
+void time_native(const kiosk::images::ImageCommands& images, const fs::path& folder,
+                 const std::vector<std::string>& names) {
+  constexpr int kRuns = 21;
+  std::vector<double> ours, floor;
+  auto ms_since = [](Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  };
+  std::vector<double> ours_cpu;
+  for (int i = 0; i < kRuns; ++i) {
+    auto start = Clock::now();
+    double cpu_start = thread_cpu_ms();
+    Outcome answer = images.get_carrousel(names);
+    ours.push_back(ms_since(start));
+    ours_cpu.push_back(thread_cpu_ms() - cpu_start);
+    size_t answer_size = answer.json().size();
+    answer = Outcome::null();
+
+    start = Clock::now();
+    std::string copy;
+    copy.reserve(answer_size);
+    kiosk::platform::advise_large_buffer(copy.data(), copy.capacity());
+    copy.resize(answer_size);
+    size_t at = 0;
+    for (const std::string& name : names) {
+      kiosk::platform::Result<std::string> read = kiosk::platform::read_whole_file((folder / name).string());
+      if (!read) continue;
+      std::memcpy(copy.data() + at, read->data(), std::min(read->size(), answer_size - at));
+      at += std::min(read->size(), answer_size - at);
+    }
+    floor.push_back(ms_since(start));
+  }
+  std::sort(ours.begin(), ours.end());
+  std::sort(floor.begin(), floor.end());
+  std::sort(ours_cpu.begin(), ours_cpu.end());
+  std::printf("native %.1f %.1f %d %.1f\n", ours[kRuns / 2], floor[kRuns / 2], kRuns, ours_cpu[kRuns / 2]);
+  std::fflush(stdout);
+}
+
 // `peak_only` ("ours" or "floor"): only the peak memory of one delivery of the largest answer.
 int run_channel_child(const fs::path& dir, const std::string& peak_only) {
   const Size sizes[] = {{"1MB", 1u << 20, 1}, {"10MB", 10u << 20, 4}, {"40MB", 40u << 20, 8}};
@@ -185,10 +235,8 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
     }
     // The floor asset holds exactly the command's answer text.
     std::vector<std::string> list = names.get<std::vector<std::string>>();
-    auto start = Clock::now();
     Outcome answer = images.get_carrousel(list);
-    std::printf("native %s %.1f\n", size.label.c_str(),
-                std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    if (peak_only.empty() && &size == &sizes[std::size(sizes) - 1]) time_native(images, folder, list);
     assets.add("/floor/" + size.label + ".json", answer.json());
     setup["sizes"].push_back({{"label", size.label}, {"names", names}, {"lengths", lengths}});
   }
@@ -247,7 +295,11 @@ constexpr char kFirstRenderScript[] = R"JS((() => {
     if (!root || !root.firstChild) return;
     done = true;
     observer.disconnect();
-    const sinceNavigation = String(performance.now());
+    // The page's clock: now, the time origin (wall clock), when the document had arrived, when
+    // its scripts had run (DOMContentLoaded; 0 when the render came first).
+    const navigation = performance.getEntriesByType('navigation')[0];
+    const sinceNavigation = [performance.now(), performance.timeOrigin, navigation ? navigation.responseEnd : 0,
+                             navigation ? navigation.domContentLoadedEventStart : 0].join(' ');
     window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: sinceNavigation });
   };
   const observer = new MutationObserver(report);
@@ -289,6 +341,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
 
 struct ChildRun {
   int64_t spawned_ns = 0;
+  double spawned_wall_ms = 0;  // the same moment on the wall clock, to meet the page's time origin
   std::vector<std::string> lines;
   bool timed_out = false;
   int status = -1;
@@ -336,6 +389,8 @@ ChildRun run_child(const std::string& mode, const fs::path& dir, int timeout_sec
   char* argv[] = {self.data(), child_flag.data(), const_cast<char*>(mode.c_str()), nullptr};
   pid_t pid;
   run.spawned_ns = now_ns();
+  run.spawned_wall_ms =
+      std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
   int failed = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipe_ends[1]);
@@ -471,11 +526,21 @@ int run_parent(int cold_runs) {
         "(b) floor: fetch('/floor/<size>.json') + json() of the same JSON text from the private scheme "
         "(brotli-packed like the page's files)");
     notes.push_back("    fetch + text() alone:" + text_floors + " JSON.parse of that text alone:" + parses);
-    if (auto native = line_with(channel, "native 40MB "))
-      notes.push_back("    the command itself (files read, Base64 written) takes " + *native +
-                      " ms of ours at 40MB, timed natively once");
     if (auto expand = line_with(channel, "expand "))
       notes.push_back("    of which the UI process expands the 40MB asset (brotli) in " + *expand + " ms");
+  }
+  if (auto native = line_with(channel, "native ")) {
+    double ours = 0, floor = 0, cpu = 0;
+    int runs = 0;
+    std::sscanf(native->c_str(), "%lf %lf %d %lf", &ours, &floor, &runs, &cpu);
+    rows.push_back({"(d) get_carrousel 40MB, the command natively (median of " + std::to_string(runs) + ")",
+                    fixed(ours, 1, "ms"), fixed(floor, 1, "ms"), ratio_text(ours, floor), "<= 60 ms",
+                    ours <= 60 ? "met" : "NOT met"});
+    notes.push_back(
+        "(d) files read and the answer's JSON written, in this process; baseline: the same files read "
+        "whole and copied into one buffer of the answer's size (memory speed); the command's CPU time "
+        "(median): " +
+        fixed(cpu, 1, "ms"));
   }
   std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
   std::fflush(stdout);
@@ -491,8 +556,9 @@ int run_parent(int cold_runs) {
   auto mb = [](const json& kb) { return fixed(kb.get<double>() / 1024, 0, "MiB"); };
   if (ours_peak && floor_peak) {
     json ours = json::parse(*ours_peak), floor = json::parse(*floor_peak);
-    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]),
-                    ratio_text(ours["ui"], floor["ui"]), "(info)", ""});
+    double ui = ours["ui"].get<double>(), ui_floor = floor["ui"].get<double>();
+    rows.push_back({"(b) peak RSS 40MB, UI process", mb(ours["ui"]), mb(floor["ui"]), ratio_text(ui, ui_floor),
+                    "<= 1.2x floor", ui <= 1.2 * ui_floor ? "met" : "NOT met"});
     std::string rest;
     auto at_rest = [&](const ChildRun& run, const char* way) {
       std::optional<std::string> line = line_with(run, std::string("peak rest-") + way + " ");
@@ -519,8 +585,9 @@ int run_parent(int cold_runs) {
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
-  std::vector<double> page_ms, empty_ms, page_exec_ms, empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms,
-      empty_origin_ms, page_made_ms, empty_made_ms;
+  std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_scripts_ms, page_exec_ms,
+      empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms,
+      page_report_ms, empty_report_ms, page_document_ms, empty_document_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -533,12 +600,19 @@ int run_parent(int cold_runs) {
         break;
       }
       long long started = 0, host_made = 0, at = 0;
-      double since_navigation = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf", &started, &host_made, &at, &since_navigation);
+      double since_navigation = 0, time_origin = 0, document_end = 0, scripts_run = 0;
+      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf %lf", &started, &host_made, &at, &since_navigation,
+                  &time_origin, &document_end, &scripts_run);
+      if (real_page && i >= 0) page_scripts_ms.push_back(scripts_run);
       if (i < 0) continue;
+      double origin = time_origin - run.spawned_wall_ms;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
-      (real_page ? page_origin_ms : empty_origin_ms).push_back((at - run.spawned_ns) / 1e6 - since_navigation);
-      (real_page ? page_ms : empty_ms).push_back((at - run.spawned_ns) / 1e6);
+      (real_page ? page_origin_ms : empty_origin_ms).push_back(origin);
+      (real_page ? page_report_ms : empty_report_ms).push_back((at - run.spawned_ns) / 1e6 - origin - since_navigation);
+      (real_page ? page_document_ms : empty_document_ms).push_back(document_end);
+      // The first render on the page's own clock: the report's trip to the host is not part of it.
+      (real_page ? page_ms : empty_ms).push_back(origin + since_navigation);
+      (real_page ? page_received_ms : empty_received_ms).push_back((at - run.spawned_ns) / 1e6);
       (real_page ? page_exec_ms : empty_exec_ms).push_back((started - run.spawned_ns) / 1e6);
       (real_page ? page_made_ms : empty_made_ms).push_back((host_made - run.spawned_ns) / 1e6);
     }
@@ -546,18 +620,26 @@ int run_parent(int cold_runs) {
   if (!page_ms.empty() && !empty_ms.empty()) {
     double ours = median(page_ms), base = median(empty_ms);
     rows.push_back({"(c) cold start to first render (median of " + std::to_string(page_ms.size()) + ")",
-                    fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.3x",
-                    ours <= 1.3 * base ? "met" : "NOT met"});
+                    fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.1x",
+                    ours <= 1.1 * base ? "met" : "NOT met"});
     notes.push_back(
-        "(c) from spawning the process until #root first has content (seen by a document-start script); "
+        "(c) from spawning the process until #root first has content, on the page's wall clock (seen by a "
+        "document-start script); "
         "baseline: the same window and web view showing an empty page from the same scheme; "
         "process start to main(): page " +
         fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +
         "; to the window and web view made: page " + fixed(median(page_made_ms), 0, "ms") + ", empty " +
         fixed(median(empty_made_ms), 0, "ms") + "; to the document's time origin: page " +
         fixed(median(page_origin_ms), 0, "ms") + ", empty " + fixed(median(empty_origin_ms), 0, "ms") +
-        "; the document's time origin to first render: page " + fixed(median(page_nav_ms), 0, "ms") + ", empty " +
-        fixed(median(empty_nav_ms), 0, "ms"));
+        " (the page's wall clock); the document's time origin to first render: page " +
+        fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
+        ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
+        fixed(median(empty_document_ms), 0, "ms") + ", the page's scripts had run at: page " +
+        fixed(median(page_scripts_ms), 0, "ms") + "; the host receives the report after: page " +
+        fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms") +
+        " (received by the host: page " + fixed(median(page_received_ms), 1, "ms") + ", empty " +
+        fixed(median(empty_received_ms), 1, "ms") + ", " +
+        ratio_text(median(page_received_ms), median(empty_received_ms)) + ")");
   }
 
   std::printf("\n");

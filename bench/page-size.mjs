@@ -35,6 +35,17 @@ function measure(extension) {
   return { names, raw, brotli };
 }
 
+// The script the first render waits for: the document's module and the files it preloads.
+function firstRender() {
+  const html = readFileSync(join(assets, '..', 'index.html'), 'utf8');
+  const names = [...html.matchAll(/<(?:script type="module"[^>]* src|link rel="modulepreload"[^>]* href)="\/assets\/([^"]+\.js)"/g)].map(
+    (match) => match[1],
+  );
+  let raw = 0;
+  for (const name of names) raw += readFileSync(join(assets, name)).length;
+  return { names, raw };
+}
+
 const kb = (bytes) => `${(bytes / 1000).toFixed(1)} KB`;
 const rows = [
   ['script', measure('.js'), baseline.script],
@@ -47,3 +58,10 @@ for (const [part, size, original] of rows) {
     `${part.padEnd(8)} ${String(size.names.length).padEnd(6)} ${kb(size.raw).padEnd(11)} ${kb(size.brotli).padEnd(11)} ${kb(original).padEnd(13)} ${ratio}`,
   );
 }
+
+const first = firstRender();
+const target = 250_000;
+console.log(
+  `\nfirst-render script: ${first.names.length} file(s), ${kb(first.raw)} (target <= ${kb(target)}: ${first.raw <= target ? 'met' : 'NOT met'}); ` +
+    `whole script after every panel: ${kb(measure('.js').raw)} (target <= ${kb(baseline.script)}: ${measure('.js').raw <= baseline.script ? 'met' : 'NOT met'})`,
+);

@@ -70,6 +70,40 @@ test('calls made back to back are answered in order, and bad messages harm nothi
   assert.equal(outcome.warnings.length, 1, 'an answer for a function that is gone is dropped with a warning');
 });
 
+test('a large answer is fetched once, equal to the inline form, and keeps the order of answers', async (t) => {
+  const program = await startProgram(t);
+  // Above the size answered inline: three pictures of 100 KB.
+  const pictures = [0, 1, 2].map((n) => Buffer.alloc(100_000, n * 77 + 1));
+  pictures.forEach((bytes, n) => writeFileSync(join(program.sandbox.dirs.images, `big${n}.jpg`), bytes));
+  const outcome = await program.run(`const done = arguments[0];
+    const seen = [];
+    let token;
+    const handler = window.webkit.messageHandlers.kioskadmin;
+    window._11 = (value) => seen.push(['large', value]);
+    window._13 = (value) => seen.push(['small', value]);
+    window._15 = (value) => seen.push(['logo', value.length]);
+    window.__kioskadmin_invoke({ cmd: 'get_carrousel', callback: 11, error: 12, images: ['big0.jpg', 'gone.jpg', 'big1.jpg', 'big2.jpg'] });
+    window.__kioskadmin_invoke({ cmd: 'get_carrousel', callback: 13, error: 14, images: [] });
+    window.__kioskadmin_invoke({ cmd: 'get_logo', callback: 15, error: 16, logo: 'big0.jpg' });
+    // The reply itself names the answer; once fetched it is gone.
+    handler.postMessage(JSON.stringify({ cmd: 'get_logo', callback: 17, error: 18, logo: 'big1.jpg' })).then(async (reply) => {
+      token = reply.slice(reply.indexOf('@') + 1);
+      const path = '/__kioskadmin/answer/' + token;
+      const first = await fetch(path).then((r) => r.json());
+      const again = await fetch(path).then((r) => r.status, (error) => 'failed');
+      setTimeout(() => done({ seen, reply: reply.slice(0, 3), first: first.length, again }), 300);
+    });`);
+  const base64 = pictures.map((bytes) => bytes.toString('base64'));
+  assert.deepEqual(outcome.seen, [
+    ['large', [base64[0], '', base64[1], base64[2]]],
+    ['small', []],
+    ['logo', base64[0].length],
+  ]);
+  assert.equal(outcome.reply, '17@');
+  assert.equal(outcome.first, base64[1].length);
+  assert.notEqual(outcome.again, 200, 'an answer is served once');
+});
+
 test('the page cannot leave its origin or open windows', async (t) => {
   const program = await startProgram(t);
   const opened = await program.run(`const done = arguments[0];

@@ -1,6 +1,5 @@
 import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
-import './lib/i18n';
 import { AppRoot } from './app/app-root';
 import { AppProviders } from './app/providers/app-providers';
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "host/command_queue.h"
 #include "host/web_host.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr char kScheme[] = "kiosk";
 constexpr char kOrigin[] = "kiosk://localhost";
 constexpr char kHandler[] = "kioskadmin";
+
+// Answers above this size are fetched by the page (see entry_point.cc): the engine streams our
+// buffer without a copy, where a reply string costs several copies of it in this process.
+constexpr size_t kFetchedAnswerSize = 64 * 1024;
 
 using platform::Owned;
 template <typename T>
@@ -127,6 +132,11 @@ class GtkWebKitHost final : public WebHost {
     g_signal_connect(view_, "permission-request", G_CALLBACK(&GtkWebKitHost::on_permission_request), this);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkWebKitHost::on_context_menu), this);
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebKitHost::on_web_process_terminated), this);
+    // A page that goes away never fetches the large answers it was given.
+    g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer p) {
+                       if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWebKitHost*>(p)->answers_.clear();
+                     }),
+                     this);
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     // Dropped files are neither opened nor passed to the page.
@@ -158,35 +168,70 @@ class GtkWebKitHost final : public WebHost {
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_pointer) {
     auto* self = static_cast<GtkWebKitHost*>(self_pointer);
     if (!is_own_page(webkit_uri_scheme_request_get_uri(request))) {
-      Failure error{g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not served")};
-      webkit_uri_scheme_request_finish_error(request, error.get());
+      fail_request(request, G_IO_ERROR_NOT_FOUND, "not served");
+      return;
+    }
+    std::string_view path = webkit_uri_scheme_request_get_path(request);
+    if (path.substr(0, kAnswerPath.size()) == kAnswerPath) {
+      self->serve_answer(request, std::string(path.substr(kAnswerPath.size())));
       return;
     }
     ServedAsset served;
     try {
-      served = serve_asset(self->options_.assets, webkit_uri_scheme_request_get_path(request));
+      served = serve_asset(self->options_.assets, path);
     } catch (const std::exception& failure) {
-      Failure error{g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, failure.what())};
-      webkit_uri_scheme_request_finish_error(request, error.get());
+      fail_request(request, G_IO_ERROR_FAILED, failure.what());
       return;
     }
-    auto* body = new std::string(std::move(served.bytes));
+    self->respond(request, std::move(served.bytes), served.content_type);
+  }
+
+  static void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* text) {
+    Failure error{g_error_new_literal(G_IO_ERROR, code, text)};
+    webkit_uri_scheme_request_finish_error(request, error.get());
+  }
+
+  // Hands `served` itself to the engine, which frees it once it has streamed it to the page.
+  void respond(WebKitURISchemeRequest* request, std::string served, std::string_view content_type) {
+    auto* body = new std::string(std::move(served));
     Owned<GBytes, g_bytes_unref> bytes{g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body)};
     Ref<GInputStream> stream{g_memory_input_stream_new_from_bytes(bytes.get())};
     Ref<WebKitURISchemeResponse> owned_response{
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())))};
     WebKitURISchemeResponse* response = owned_response.get();
-    std::string type(served.content_type);
+    std::string type(content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", type.c_str());
-    if (!self->options_.content_policy.empty())
-      soup_message_headers_append(headers, "Content-Security-Policy", self->options_.content_policy.c_str());
+    if (!options_.content_policy.empty())
+      soup_message_headers_append(headers, "Content-Security-Policy", options_.content_policy.c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
+  }
+
+  // Each large answer is served once, to the page that was given its token.
+  void serve_answer(WebKitURISchemeRequest* request, const std::string& token) {
+    auto found = answers_.find(token);
+    if (found == answers_.end()) {
+      fail_request(request, G_IO_ERROR_NOT_FOUND, "no such answer");
+      return;
+    }
+    std::string body = std::move(found->second);
+    answers_.erase(found);
+    respond(request, std::move(body), "application/json");
+  }
+
+  // The reply to a script message: the answer inline, or a token to fetch it by.
+  std::string reply_for(Answer& answer) {
+    std::string id = std::to_string(answer.function_id);
+    if (answer.json.size() <= kFetchedAnswerSize) return id + ':' + answer.json;
+    Text uuid{g_uuid_string_random()};
+    std::string token = uuid.get();
+    answers_[token] = std::move(answer.json);
+    return id + '@' + token;
   }
 
   // Each call waits its turn in the queue; the page's promise settles when its reply is returned.
@@ -215,16 +260,13 @@ class GtkWebKitHost final : public WebHost {
   void deliver(Channel& channel, Reply outcome) {
     std::string answer;
     if (auto* delivered = std::get_if<Answer>(&outcome)) {
-      // Prefixed in place: a second buffer of tens of MB costs more than the move.
-      answer = std::move(delivered->json);
-      answer.insert(0, std::to_string(delivered->function_id) + ':');
+      answer = reply_for(*delivered);
     } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
       // Run by the host itself, so a message posted around the entry point is reported too.
       std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     Ref<JSCValue> result{jsc_value_new_string(channel.js.get(), answer.c_str())};
-    std::string().swap(answer);  // the engine holds its own copy; keeps a large answer's peak lower
     webkit_script_message_reply_return_value(channel.reply.get(), result.get());
   }
 
@@ -314,7 +356,8 @@ class GtkWebKitHost final : public WebHost {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   CommandQueue queue_;
-  std::deque<gint64> crashes_;  // when the web process last ended, within the crash window
+  std::deque<gint64> crashes_;                            // when the web process last ended, within the crash window
+  std::unordered_map<std::string, std::string> answers_;  // large answers by token, until fetched
 };
 
 }  // namespace

@@ -1,12 +1,12 @@
 #include "images/image_commands.h"
 
-#include <sodium.h>
-
 #include <cerrno>
 
+#include "images/base64.h"
 #include "images/image_name.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/system_error.h"
 
 namespace kiosk::images {
@@ -15,17 +15,6 @@ namespace {
 using host::Outcome;
 
 const std::error_code kNoSuchFile{ENOENT, std::system_category()};
-
-// Appends `bytes` in standard Base64 with padding, on one line.
-void append_base64(std::string& out, const std::string& bytes) {
-  if (bytes.empty()) return;
-  size_t start = out.size();
-  size_t size = sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-  out.resize(start + size);
-  sodium_bin2base64(out.data() + start, size, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);  // the encoder's closing NUL
-}
 
 // Reads one image of the folder; a name that fails the check reads as a missing file.
 platform::Result<std::string> read_image(const std::string& folder, const std::string& name) {
@@ -60,15 +49,27 @@ Outcome ImageCommands::select_and_save_image() const {
 Outcome ImageCommands::get_logo(const std::string& logo) const {
   platform::Result<std::string> read = read_image(folder_, logo);
   if (!read) return fail("Error reading image : " + read.error().text);
-  std::string json = "\"";
+  std::string json;
+  json.reserve(base64_length(read->size()) + 2);
+  json += '"';
   append_base64(json, *read);
   json += '"';
   return Outcome::encoded(std::move(json));
 }
 
 Outcome ImageCommands::get_carrousel(const std::vector<std::string>& images) const {
-  // Written directly: the Base64 alphabet needs no JSON escaping, and answers reach tens of MB.
-  std::string json = "[";
+  // Written directly into one buffer sized from the files up front: the Base64 alphabet needs
+  // no JSON escaping, and answers reach tens of MB. A file that changes size meanwhile only
+  // costs a larger buffer.
+  size_t expected = 2;
+  for (const std::string& name : images) {
+    uint64_t size = is_plain_file_name(name) ? platform::file_size_hint(folder_ + name) : 0;
+    expected += base64_length(static_cast<size_t>(size)) + 3;
+  }
+  std::string json;
+  json.reserve(expected);
+  platform::advise_large_buffer(json.data(), json.capacity());
+  json += '[';
   for (const std::string& name : images) {
     if (json.size() > 1) json += ',';
     json += '"';

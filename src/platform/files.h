@@ -1,5 +1,6 @@
 // File operations the commands need; a failure carries the system's error text and code.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ Result<std::string> read_whole_file(const std::string& path, Links links = Links
 // Writes `bytes` as the whole file at `path`: created when absent, emptied when present. A link
 // at `path` is never written through (the folder may be shared).
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes);
+
+// The size of the regular file at `path` now, or 0 when there is none: only a hint for
+// sizing a buffer, since the file may change before it is read.
+uint64_t file_size_hint(const std::string& path);
 
 // Copies `from` to `to`, replacing any file already there; a link at `to` is never written through.
 Result<void> copy_file_replacing(const std::string& from, const std::string& to);

@@ -22,20 +22,38 @@ struct Fd {
   }
 };
 
+// Reads into one buffer of the size the file has when opened; a file that grows meanwhile
+// is read on to its end, one that shrinks is cut at its end.
 std::error_code read_all(int fd, std::string& out) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return last_error();
   if (S_ISDIR(info.st_mode)) return {EISDIR, std::system_category()};
-  if (info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
-  char chunk[1 << 16];
+  size_t filled = 0;
+  out.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
   for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (filled == out.size()) {
+      // At the expected end: one more read tells whether the file grew.
+      char extra[1 << 16];
+      ssize_t n = ::read(fd, extra, sizeof extra);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return last_error();
+      }
+      if (n == 0) return {};
+      out.append(extra, static_cast<size_t>(n));
+      filled = out.size();
+      continue;
+    }
+    ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
       return last_error();
     }
-    if (n == 0) return {};
-    out.append(chunk, static_cast<size_t>(n));
+    if (n == 0) {
+      out.resize(filled);
+      return {};
+    }
+    filled += static_cast<size_t>(n);
   }
 }
 
@@ -71,6 +89,12 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
   int closed = ::close(std::exchange(target.fd, -1));
   if (closed != 0) return system_failure(last_error());
   return {};
+}
+
+uint64_t file_size_hint(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) return 0;
+  return static_cast<uint64_t>(info.st_size);
 }
 
 bool path_exists(const std::string& path) {

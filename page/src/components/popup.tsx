@@ -1,9 +1,8 @@
 // The common popup frame: a titled box fixed at the window's centre, without backdrop.
+// Plain elements only: the password popups are the first screen, drawn before any toolkit loads.
 
 import { useId, type ReactNode } from 'react';
-import CircularProgress from '@mui/material/CircularProgress';
-import CheckCircleIcon from '@mui/icons-material/CheckCircle';
-import CancelIcon from '@mui/icons-material/Cancel';
+import { ProgressCircle } from './progress-circle';
 import './popup.css';
 
 export function Popup({ title, children }: { title: string; children: ReactNode }) {
@@ -22,29 +21,28 @@ export function PopupWaiting({ text }: { text: string }) {
   return (
     <div className="popup-message">
       <p>{text}</p>
-      <CircularProgress size={30} aria-label={text} />
+      <ProgressCircle size={30} label={text} />
     </div>
   );
 }
 
 export type StatusTone = 'reussi' | 'echec' | 'avertissement';
 
-/** A message in the colour of its outcome, with the outcome's large icon where it has one. */
-export function PopupStatus({
+/** A message in the colour of its outcome, after the outcome's icon when one is given. */
+export function PopupMessage({
   tone,
   text,
-  icon = true,
+  icon,
   children,
 }: {
   tone: StatusTone;
   text: string;
-  icon?: boolean;
+  icon?: ReactNode;
   children?: ReactNode;
 }) {
   return (
     <div className="popup-message">
-      {icon && tone === 'reussi' && <CheckCircleIcon className="popup-icon-reussi" sx={{ fontSize: 60 }} />}
-      {icon && tone === 'echec' && <CancelIcon className="popup-icon-echec" sx={{ fontSize: 60 }} />}
+      {icon}
       <p className={`popup-status-${tone}`}>{text}</p>
       {children}
     </div>

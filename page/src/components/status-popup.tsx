@@ -2,7 +2,8 @@
 
 import { useTranslation } from 'react-i18next';
 import type { TestState } from '../lib/progress-states';
-import { Popup, PopupButtons, PopupStatus, PopupWaiting } from './popup';
+import { Popup, PopupButtons, PopupWaiting } from './popup';
+import { PopupStatus } from './popup-status';
 
 export type { TestState };
 

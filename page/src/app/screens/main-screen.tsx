@@ -1,5 +1,7 @@
 // The main kiosk's screen: settings on the left, preview and actions on the right.
 
+// The translation library comes with the screens behind the password (the first screen needs none).
+import '../../lib/i18n';
 import Grid from '@mui/material/Grid';
 // The kiosk's fonts under their keys, for the fonts panel and the kiosk mock-up; fetched with
 // this screen, after the password.

@@ -1,6 +1,8 @@
 // A secondary kiosk takes its programming from the main one: only its identity, the main kiosk's
 // address and the payment link are set here.
 
+// The translation library comes with the screens behind the password (the first screen needs none).
+import '../../lib/i18n';
 import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-parameters-panel';
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';

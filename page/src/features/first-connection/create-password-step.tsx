@@ -1,15 +1,14 @@
 // Second step of the first connection: the new administration password.
 
 import { useId, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
-import CircularProgress from '@mui/material/CircularProgress';
+import { ProgressCircle } from '../../components/progress-circle';
 import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { createPassword } from '../../lib/config-service';
 import { useAppState } from '../../lib/state/app-state-context';
+import { t } from '../../lib/i18n/first-screen';
 
 export function CreatePasswordStep() {
-  const { t } = useTranslation();
   const { idConfig, setValidatePassword, setFirstConnection } = useAppState();
   const [password, setPassword] = useState('');
   const [sending, setSending] = useState(false);
@@ -48,7 +47,7 @@ export function CreatePasswordStep() {
           aria-busy={sending}
           onClick={submit}
         >
-          {sending ? <CircularProgress size={20} sx={{ color: '#f0f8ff' }} aria-label={t('popup.ok')} /> : t('popup.ok')}
+          {sending ? <ProgressCircle size={20} light label={t('popup.ok')} /> : t('popup.ok')}
         </button>
       </PopupButtons>
     </Popup>

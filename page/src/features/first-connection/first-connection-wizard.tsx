@@ -2,15 +2,14 @@
 // clear them, then asks for the new administration password.
 
 import { useEffect, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
-import { Popup, PopupButtons, PopupStatus, PopupWaiting } from '../../components/popup';
+import { Popup, PopupButtons, PopupMessage, PopupWaiting } from '../../components/popup';
 import { callCommand } from '../../lib/call-command';
 import type { FirstConnectionTestState } from '../../lib/progress-states';
 import { useAppState } from '../../lib/state/app-state-context';
 import { CreatePasswordStep } from './create-password-step';
+import { t } from '../../lib/i18n/first-screen';
 
 export function FirstConnectionWizard() {
-  const { t } = useTranslation();
   const { urlNepting, codeMarchandNepting, ipTpe, setUrlNepting, setCodeMarchandNepting, setIpTpe } = useAppState();
   const [test, setTest] = useState<FirstConnectionTestState>('EN_COURS');
   const [profil, setProfil] = useState('');
@@ -47,7 +46,7 @@ export function FirstConnectionWizard() {
       {test === 'EN_COURS' && <PopupWaiting text={t('popup.firstconnection.encours')} />}
       {test === 'REUSSI' && (
         <>
-          <PopupStatus tone="reussi" icon={false} text={t('popup.firstconnection.reussi', { profil })} />
+          <PopupMessage tone="reussi" text={t('popup.firstconnection.reussi', { profil })} />
           <PopupButtons>
             <button type="button" className="popup-leave" onClick={() => setPasswordStep(true)}>
               {t('popup.firstconnection.conserver')}
@@ -60,7 +59,7 @@ export function FirstConnectionWizard() {
       )}
       {test === 'ECHEC' && (
         <>
-          <PopupStatus tone="echec" icon={false} text={t('popup.firstconnection.echec')} />
+          <PopupMessage tone="echec" text={t('popup.firstconnection.echec')} />
           <PopupButtons>
             <button type="button" className="popup-return" onClick={clearTerminalAndGoOn}>
               {t('popup.ok')}

@@ -1,15 +1,14 @@
 // "Connexion": asks for the administration password at every start.
 
 import { useId, useRef, useState } from 'react';
-import { useTranslation } from 'react-i18next';
 import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { checkPassword } from '../../lib/config-service';
 import { quit } from '../../lib/quit';
 import { useAppState } from '../../lib/state/app-state-context';
+import { t } from '../../lib/i18n/first-screen';
 
 export function PasswordPrompt() {
-  const { t } = useTranslation();
   const { idConfig, setValidatePassword } = useAppState();
   const [password, setPassword] = useState('');
   const [refused, setRefused] = useState(false);

@@ -1,7 +1,8 @@
 // "Sauvegarde de la configuration": follows the save request until the service answers.
 
 import { useTranslation } from 'react-i18next';
-import { Popup, PopupButtons, PopupStatus, PopupWaiting } from '../../components/popup';
+import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
+import { PopupStatus } from '../../components/popup-status';
 import { quit } from '../../lib/quit';
 import { useAppState } from '../../lib/state/app-state-context';
 import { useSaveActions } from '../../lib/state/save-actions-context';

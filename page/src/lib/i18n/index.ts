@@ -1,4 +1,5 @@
-// The page's message catalogue: one language, French, loaded synchronously with the script.
+// The page's message catalogue: one language, French, loaded synchronously with the screens behind
+// the password (the first screen reads its texts through first-screen.ts).
 
 import i18n from 'i18next';
 import { initReactI18next } from 'react-i18next';
