@@ -13,14 +13,16 @@ using namespace kiosk::host;
 
 const Dispatcher& dispatcher() {
   static const Dispatcher instance{CommandTable{
-      {"get_logo", {{"logo", ArgType::Text}}, [](const Args& a) { return Outcome::text(a.text(0)); }},
-      {"get_carrousel", {{"images", ArgType::TextList}}, [](const Args& a) { return Outcome::text_list(a.list(0)); }},
-      {"delete_carrousel", {{"image", ArgType::Text}}, [](const Args& a) { return Outcome::failure(a.text(0)); }},
+      {"get_logo", {{"logo", ArgType::Text}}, [](const Args& a) { return Outcome::text(a.text("logo")); }},
+      {"get_carrousel",
+       {{"images", ArgType::TextList}},
+       [](const Args& a) { return Outcome::text_list(a.list("images")); }},
+      {"delete_carrousel", {{"image", ArgType::Text}}, [](const Args& a) { return Outcome::failure(a.text("image")); }},
       {"select_and_save_image", {}, [](const Args&) { return Outcome::failure("Pas de fichier sélectionné"); }},
       {"test_ticket", {{"data", ArgType::TextList}}, [](const Args&) { return Outcome::null(); }},
       {"test_tpe",
        {{"urlNepting", ArgType::Text}, {"merchantCode", ArgType::Text}, {"ipTpe", ArgType::Text}},
-       [](const Args& a) { return Outcome::text(a.text(0) + a.text(1) + a.text(2)); }},
+       [](const Args& a) { return Outcome::text(a.text("urlNepting") + a.text("merchantCode") + a.text("ipTpe")); }},
       {"quit", {}, [](const Args&) { return Outcome::null(); }, false},
   }};
   return instance;

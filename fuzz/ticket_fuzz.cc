@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto outcome =
       kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
         started = true;
-        return kiosk::platform::StartResult{.process_id = 1, .error = {}};
+        return kiosk::platform::Result<long>{1L};
       });
   if (!outcome.ok()) {
     // The clear failure: a text, and nothing printed.
