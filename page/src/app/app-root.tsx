@@ -29,19 +29,14 @@ function CurrentScreen() {
 
 export function AppRoot() {
   useEffect(() => {
-    // A moment after the first frame: fetching and compiling the later screens' files must not
-    // hold back the first screen's paint, nor the host while it serves the page's first calls.
-    // The password takes the user far longer to type.
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => {
-        for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
-      }, 300);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
+    // A moment after the first paint: fetching and compiling the later screens' files must not
+    // hold back the first screen, nor the host while it serves the page's first calls. The
+    // password takes the user far longer to type. A timer, not a frame callback: the window may
+    // get no animation frames before it is first drawn.
+    const timer = setTimeout(() => {
+      for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
+    }, 300);
+    return () => clearTimeout(timer);
   }, []);
   return (
     <div className="app-container">
