@@ -48,6 +48,16 @@ function fakeEntryPoint() {
   };
 }
 
+// Debian's Chromium, headless, with a page of the kiosk's portrait size; closed when the test ends.
+async function openPortraitPage(t) {
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
+  });
+  t.after(() => browser.close());
+  return browser.newPage({ viewport: { width: 1080, height: 1920 } });
+}
+
 test('the page loads, saves the whole record to the service and quits through the entry point', { timeout: 90000 }, async (t) => {
   const seed = {
     ...readRepoSeed(),
@@ -60,12 +70,7 @@ test('the page loads, saves the whole record to the service and quits through th
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
   const url = await servePage(t);
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-  t.after(() => browser.close());
-  const page = await browser.newPage({ viewport: { width: 1080, height: 1920 } });
+  const page = await openPortraitPage(t);
   const problems = [];
   page.on('pageerror', (error) => problems.push(String(error)));
   page.on('console', (message) => {
@@ -128,12 +133,7 @@ test('hostile texts in the record are shown as text, never run, and saved back u
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
   const url = await servePage(t);
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
-  });
-  t.after(() => browser.close());
-  const page = await browser.newPage({ viewport: { width: 1080, height: 1920 } });
+  const page = await openPortraitPage(t);
   const dialogs = [];
   page.on('dialog', (dialog) => dialogs.push(dialog.message()) && dialog.dismiss());
   await page.addInitScript(fakeEntryPoint);

@@ -19,6 +19,20 @@ function logReadFailure(failure: unknown) {
   console.error('Error processing image:', failure);
 }
 
+/** Lets the user choose a picture for the image folder: its name, or nothing (logged) when none came. */
+async function chooseImage(): Promise<string | undefined> {
+  let name: unknown;
+  try {
+    name = await callCommand('select_and_save_image');
+  } catch (failure) {
+    console.error(failure);
+    return undefined;
+  }
+  if (typeof name === 'string') return name;
+  console.error(`unexpected answer ${JSON.stringify(name)}`);
+  return undefined;
+}
+
 export interface ImageFlows {
   add: (list: ImageList) => Promise<void>;
   remove: (list: ImageList, index: number) => Promise<void>;
@@ -72,17 +86,8 @@ export function useImageFlows(): ImageFlows {
 
   const add = useCallback(
     async (list: ImageList) => {
-      let name: unknown;
-      try {
-        name = await callCommand('select_and_save_image');
-      } catch (failure) {
-        console.error(failure);
-        return;
-      }
-      if (typeof name !== 'string') {
-        console.error(`unexpected answer ${JSON.stringify(name)}`);
-        return;
-      }
+      const name = await chooseImage();
+      if (name === undefined) return;
       const names = [...(latest.current[list] ?? []), name];
       setNames(list, names);
       // A failed read leaves the shown list as it was: still beside the names it stands for.
@@ -120,17 +125,8 @@ export function useImageFlows(): ImageFlows {
   );
 
   const changeLogo = useCallback(async () => {
-    let name: unknown;
-    try {
-      name = await callCommand('select_and_save_image');
-    } catch (failure) {
-      console.error(failure);
-      return;
-    }
-    if (typeof name !== 'string') {
-      console.error(`unexpected answer ${JSON.stringify(name)}`);
-      return;
-    }
+    const name = await chooseImage();
+    if (name === undefined) return;
     latest.current = { ...latest.current, logo: name };
     latest.current.setLogo(name);
     try {
