@@ -8,6 +8,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-120}"
 shift || true
 build=build/asan/fuzz
+# The same leak suppression as the tests: fontconfig's own start-up, nothing of ours.
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan-suppressions.txt}"
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=(dispatcher service_bodies ticket image_name scenario)
 printf '%-16s %8s %12s %10s %8s %s\n' harness seconds executions exec/s corpus result
