@@ -287,25 +287,42 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
 
 // ---- Child: one cold start, reporting when the page's #root first has content ----
 
-constexpr char kFirstRenderScript[] = R"JS((() => {
-  let done = false;
-  const report = () => {
-    if (done) return;
-    const root = document.getElementById('root');
-    if (!root || !root.firstChild) return;
-    done = true;
-    observer.disconnect();
-    // The page's clock: now, the time origin (wall clock), when the document had arrived, when
-    // its scripts had run (DOMContentLoaded; 0 when the render came first).
+// The page passes `true`: its report waits until its script has taken the first screen over.
+constexpr char kFirstRenderScript[] = R"JS(((awaitTakeOver) => {
+  let rendered = 0;
+  let takenOver = 0;
+  let sent = false;
+  const send = () => {
+    if (sent || !rendered || (awaitTakeOver && !takenOver)) return;
+    sent = true;
+    // The page's clock: first content, the time origin (wall clock), when the document had arrived,
+    // when its scripts had run (DOMContentLoaded; 0 when not yet), when the page took over.
     const navigation = performance.getEntriesByType('navigation')[0];
-    const sinceNavigation = [performance.now(), performance.timeOrigin, navigation ? navigation.responseEnd : 0,
-                             navigation ? navigation.domContentLoadedEventStart : 0].join(' ');
-    window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: sinceNavigation });
+    const figures = [rendered, performance.timeOrigin, navigation ? navigation.responseEnd : 0,
+                     navigation ? navigation.domContentLoadedEventStart : 0, takenOver].join(' ');
+    window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: figures });
   };
-  const observer = new MutationObserver(report);
+  const seeContent = () => {
+    const root = document.getElementById('root');
+    if (rendered || !root || !root.firstChild) return;
+    rendered = performance.now();
+    observer.disconnect();
+    send();
+  };
+  // The page's first call to the configuration service comes from its first effects: React has
+  // taken the first screen over and answers input.
+  const pageFetch = window.fetch;
+  window.fetch = function (...args) {
+    if (!takenOver) {
+      takenOver = performance.now();
+      queueMicrotask(send);
+    }
+    return pageFetch.apply(this, args);
+  };
+  const observer = new MutationObserver(seeContent);
   observer.observe(document, { childList: true, subtree: true });
-  document.addEventListener('DOMContentLoaded', report);
-})();)JS";
+  document.addEventListener('DOMContentLoaded', seeContent);
+}))JS";
 
 int run_cold_child(const fs::path& dir, bool real_page) {
   int64_t started = now_ns();
@@ -331,7 +348,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   options.assets = real_page ? kiosk::host::kPageAssets : empty.table();
   options.dispatcher = &dispatcher;
   options.application_id = "org.kioskadmin.HostBench";
-  options.extra_user_script = kFirstRenderScript;
+  options.extra_user_script = std::string(kFirstRenderScript) + (real_page ? "(true);" : "(false);");
   std::unique_ptr<kiosk::host::WebHost> host = kiosk::host::make_web_host(std::move(options));
   host_made = now_ns();
   return host->run();
@@ -587,7 +604,7 @@ int run_parent(int cold_runs) {
   std::fflush(stdout);
   std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_scripts_ms, page_exec_ms,
       empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms,
-      page_report_ms, empty_report_ms, page_document_ms, empty_document_ms;
+      page_report_ms, empty_report_ms, page_document_ms, empty_document_ms, page_taken_over_ms, page_answer_nav_ms;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -600,15 +617,21 @@ int run_parent(int cold_runs) {
         break;
       }
       long long started = 0, host_made = 0, at = 0;
-      double since_navigation = 0, time_origin = 0, document_end = 0, scripts_run = 0;
-      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf %lf", &started, &host_made, &at, &since_navigation,
-                  &time_origin, &document_end, &scripts_run);
+      double since_navigation = 0, time_origin = 0, document_end = 0, scripts_run = 0, taken_over = 0;
+      std::sscanf(rendered->c_str(), "%lld %lld %lld %lf %lf %lf %lf %lf", &started, &host_made, &at, &since_navigation,
+                  &time_origin, &document_end, &scripts_run, &taken_over);
       if (real_page && i >= 0) page_scripts_ms.push_back(scripts_run);
       if (i < 0) continue;
       double origin = time_origin - run.spawned_wall_ms;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
       (real_page ? page_origin_ms : empty_origin_ms).push_back(origin);
-      (real_page ? page_report_ms : empty_report_ms).push_back((at - run.spawned_ns) / 1e6 - origin - since_navigation);
+      if (real_page) {
+        page_taken_over_ms.push_back(origin + taken_over);
+        page_answer_nav_ms.push_back(taken_over);
+      }
+      // The report leaves at first content (the empty page) or once the page has taken over.
+      (real_page ? page_report_ms : empty_report_ms)
+          .push_back((at - run.spawned_ns) / 1e6 - origin - (real_page ? taken_over : since_navigation));
       (real_page ? page_document_ms : empty_document_ms).push_back(document_end);
       // The first render on the page's own clock: the report's trip to the host is not part of it.
       (real_page ? page_ms : empty_ms).push_back(origin + since_navigation);
@@ -622,9 +645,13 @@ int run_parent(int cold_runs) {
     rows.push_back({"(c) cold start to first render (median of " + std::to_string(page_ms.size()) + ")",
                     fixed(ours, 1, "ms"), fixed(base, 1, "ms"), ratio_text(ours, base), "<= 1.1x",
                     ours <= 1.1 * base ? "met" : "NOT met"});
+    double answering = median(page_taken_over_ms);
+    rows.push_back({"(c) cold start until the page answers input", fixed(answering, 1, "ms"), fixed(base, 1, "ms"),
+                    ratio_text(answering, base), "(info)", ""});
     notes.push_back(
         "(c) from spawning the process until #root first has content, on the page's wall clock (seen by a "
-        "document-start script); "
+        "document-start script); the page answers input once its script has taken the first screen over (its "
+        "first call to the configuration service, made by its first effects); "
         "baseline: the same window and web view showing an empty page from the same scheme; "
         "process start to main(): page " +
         fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +
@@ -635,10 +662,11 @@ int run_parent(int cold_runs) {
         fixed(median(page_nav_ms), 0, "ms") + ", empty " + fixed(median(empty_nav_ms), 0, "ms") +
         ", of which the document arrived at: page " + fixed(median(page_document_ms), 0, "ms") + ", empty " +
         fixed(median(empty_document_ms), 0, "ms") + ", the page's scripts had run at: page " +
-        fixed(median(page_scripts_ms), 0, "ms") + "; the host receives the report after: page " +
+        fixed(median(page_scripts_ms), 0, "ms") + ", the page answered input at: page " +
+        fixed(median(page_answer_nav_ms), 0, "ms") + "; the host receives the report after: page " +
         fixed(median(page_report_ms), 0, "ms") + ", empty " + fixed(median(empty_report_ms), 0, "ms") +
-        " (received by the host: page " + fixed(median(page_received_ms), 1, "ms") + ", empty " +
-        fixed(median(empty_received_ms), 1, "ms") + ", " +
+        " (received by the host, the page's report once it answers: page " + fixed(median(page_received_ms), 1, "ms") +
+        ", empty " + fixed(median(empty_received_ms), 1, "ms") + ", " +
         ratio_text(median(page_received_ms), median(empty_received_ms)) + ")");
   }
 

@@ -78,6 +78,10 @@ test('the page loads, saves the whole record to the service and quits through th
     if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(message.text());
   });
   await page.addInitScript(fakeEntryPoint);
+  // The prompt comes with the document, before any script; the script takes it over without a
+  // mismatch (React would report one as an error, which fails this test below).
+  const documentText = await (await page.request.get(url)).text();
+  assert.match(documentText, /<div id="root">.*Veuillez rentrer votre mot de passe\..*<\/div>/s);
   await page.goto(url);
 
   await page.getByText('Veuillez rentrer votre mot de passe.').waitFor();

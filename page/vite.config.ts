@@ -1,11 +1,12 @@
 /// <reference types="vitest/config" />
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { firstScreenMarkup } from './vite/first-screen-markup.js';
 
 // The build output is what the program embeds: dist/index.html and hashed files under dist/assets/.
 export default defineConfig({
   base: '/',
-  plugins: [react()],
+  plugins: [react(), firstScreenMarkup()],
   server: { port: 1420, strictPort: true },
   build: {
     outDir: 'dist',
