@@ -1,7 +1,7 @@
 // A screen kept in its own script file, for screens that only come after the password: the first
 // screen's script stays small, and the file is fetched while the user types.
 
-import { lazy, type ComponentType } from 'react';
+import { lazy, useState, type ComponentType } from 'react';
 
 export interface LazyScreen {
   Screen: ComponentType;
@@ -20,10 +20,11 @@ export function lazyScreen(load: () => Promise<ComponentType>): LazyScreen {
   const Pending = lazy(start);
 
   function Screen() {
-    // Once loaded, the screen is drawn directly: going through `lazy` would still suspend for a
-    // moment and blank the window. `Pending` is only ever drawn while the file is missing (`loaded`
-    // is set before `lazy` sees the file), so a drawn screen never changes type.
-    const Chosen = loaded ?? Pending;
+    // Chosen once for each drawn screen: directly when the file is already here (going through
+    // `lazy` would still suspend for a moment and blank the window), through `lazy` otherwise. It
+    // must never change afterwards: a screen whose type changes is drawn anew, its fields and
+    // their focus lost, as when the password was accepted before the file had arrived.
+    const [Chosen] = useState(() => loaded ?? Pending);
     return <Chosen />;
   }
 
