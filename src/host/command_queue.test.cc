@@ -55,13 +55,16 @@ class UiLoop {
       tasks_.pop_front();
       lock.unlock();
       task();
+      ++tasks_run_;
     }
   }
+  int tasks_run() const { return tasks_run_; }
 
  private:
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::function<void()>> tasks_;
+  int tasks_run_ = 0;
 };
 
 std::string message(const std::string& cmd, int id, nlohmann::json args = nlohmann::json::object()) {
@@ -183,7 +186,9 @@ TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {
   EXPECT_EQ(f.quits, 1);
   EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker", "quit@ui"));
   EXPECT_THAT(f.delivered, ElementsAre("silence"));
+  // The worker's commands must end before the fixture they call into does.
   f.slow_gate.open();
+  f.loop.run_until([&] { return f.delivered.size() == 3; });
 }
 
 TEST(CommandQueueTest, DroppingTheQueueNeverWaitsForAStuckWorkerCommand) {
@@ -192,10 +197,10 @@ TEST(CommandQueueTest, DroppingTheQueueNeverWaitsForAStuckWorkerCommand) {
   f->loop.run_until([&] { return !f->ran_so_far().empty(); });
   auto dropped = std::async(std::launch::async, [&] { f->queue.reset(); });
   EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
-  // Let the abandoned command end; its reply has nobody to go to.
+  // Let the abandoned command end; its reply has nobody to go to. (Its last touch of the fixture
+  // is posting that reply.)
   f->slow_gate.open();
-  std::this_thread::sleep_for(50ms);
-  f->loop.run_until([] { return true; });
+  f->loop.run_until([&] { return f->loop.tasks_run() == 1; });
   EXPECT_THAT(f->delivered, IsEmpty());
 }
 
