@@ -42,7 +42,8 @@ export function firstScreenMarkup() {
         const page = resolve(config.root, config.build.outDir, 'index.html');
         const html = await readFile(page, 'utf8');
         if (!html.includes(EMPTY_ROOT)) throw new Error(`${page} has no ${EMPTY_ROOT} to fill`);
-        await writeFile(page, html.replace(EMPTY_ROOT, `<div id="root">${markup}</div>`));
+        // A function, so that "$&" or "$'" in a text is not read as a replacement pattern.
+        await writeFile(page, html.replace(EMPTY_ROOT, () => `<div id="root">${markup}</div>`));
       } finally {
         await rm(outDir, { recursive: true, force: true });
       }
