@@ -33,7 +33,7 @@ test('Tester le TPE without the library fails with the loading text', async (t) 
   const outcome = await program.call('test_tpe', paymentLink);
   assert.equal(outcome.ok, false);
   assert.match(outcome.value, /^Erreur lors du chargement de la dll : /);
-  assert.deepEqual(program.errorLines(), [`[ERROR] ${outcome.value}`]);
+  assert.deepEqual(await program.errorLinesWhen((lines) => lines.length > 0), [`[ERROR] ${outcome.value}`]);
 });
 
 test('Tester l\'impression writes the ticket and hands it to lp', async (t) => {

@@ -149,6 +149,12 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
     pid: () => (existsSync(`${statusFile}.pid`) ? Number(readFileSync(`${statusFile}.pid`, 'utf8')) : 0),
     stderr: () => stderr,
     errorLines: () => stderr.split('\n').filter((line) => line.startsWith('[ERROR] ')),
+    // The program's standard error comes by its own pipe and may arrive after the answer that
+    // followed it: waits up to `ms` for the lines to satisfy `ready`, then answers them.
+    async errorLinesWhen(ready, ms = 5000) {
+      for (const end = Date.now() + ms; !ready(program.errorLines()) && Date.now() < end; ) await sleep(50);
+      return program.errorLines();
+    },
     // Waits for the program to end; answers its exit status, or null after `ms`.
     async exitStatus(ms = 10000) {
       for (const end = Date.now() + ms; Date.now() < end; await sleep(100))

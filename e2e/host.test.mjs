@@ -40,8 +40,10 @@ test('the page comes from the asset table and the channel answers every call', a
     ok: false,
     value: 'Error reading image : No such file or directory (os error 2)',
   });
-  assert.ok(program.errorLines().includes('[ERROR] Error reading image : No such file or directory (os error 2)'));
-  assert.ok(program.errorLines().some((line) => line.endsWith('/kioskadmin/images/gone.png')));
+  const missing = '[ERROR] Error reading image : No such file or directory (os error 2)';
+  const lines = await program.errorLinesWhen((seen) => seen.includes(missing));
+  assert.ok(lines.includes(missing), lines.join('\n'));
+  assert.ok(lines.some((line) => line.endsWith('/kioskadmin/images/gone.png')), lines.join('\n'));
 });
 
 test('calls made back to back are answered in order, and bad messages harm nothing', async (t) => {

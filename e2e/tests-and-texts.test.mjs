@@ -86,9 +86,10 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   assert.deepEqual(init.args, ['10.1.2.3']);
 
   play('declined.json');
+  const before = program.errorLines().length;
   await press(driver, 'Tester le TPE');
   await see(driver, 'Le test du TPE a échoué.');
-  const failure = program.errorLines().at(-1).slice('[ERROR] '.length);
+  const failure = (await program.errorLinesWhen((lines) => lines.length > before)).at(-1).slice('[ERROR] '.length);
   await see(driver, failure);
   await screenshot(driver, 'terminal-test-declined.png');
   await press(driver, 'OK');
