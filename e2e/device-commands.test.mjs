@@ -54,7 +54,7 @@ test('Tester l\'impression writes the ticket and hands it to lp', async (t) => {
   assert.match(text, /Le 16\/12\/2026 à 12:30/);
   for (let i = 0; i < 50 && !existsSync(record); i++) await new Promise((r) => setTimeout(r, 100));
   assert.equal(readFileSync(record, 'utf8').trim().split('\n').at(-1), pdf);
-  assert.ok(program.stderr().includes('Impression réussie'));
+  assert.ok((await program.stderrWhen((text) => text.includes('Impression réussie'))).includes('Impression réussie'));
 
   const short = await program.call('test_ticket', { data: ['a', 'b', 'c'] });
   assert.equal(short.ok, false);

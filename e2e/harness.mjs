@@ -85,6 +85,8 @@ export function makeSandbox({ imageFolder = true } = {}) {
   return { dirs, env, remove: () => rmSync(root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 }) };
 }
 
+const errorLinesOf = (text) => text.split('\n').filter((line) => line.startsWith('[ERROR] '));
+
 // Runs the test build of the program under WebKitWebDriver. `env` is added to the program's
 // environment. Answers a handle with the driver, the program's standard error and its exit status.
 export async function startProgram(t, { display, env = {}, sandbox = makeSandbox() } = {}) {
@@ -148,13 +150,14 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
     // The program's process id (the driver starts it through launch-program.sh).
     pid: () => (existsSync(`${statusFile}.pid`) ? Number(readFileSync(`${statusFile}.pid`, 'utf8')) : 0),
     stderr: () => stderr,
-    errorLines: () => stderr.split('\n').filter((line) => line.startsWith('[ERROR] ')),
+    errorLines: () => errorLinesOf(stderr),
     // The program's standard error comes by its own pipe and may arrive after the answer that
-    // followed it: waits up to `ms` for the lines to satisfy `ready`, then answers them.
-    async errorLinesWhen(ready, ms = 5000) {
-      for (const end = Date.now() + ms; !ready(program.errorLines()) && Date.now() < end; ) await sleep(50);
-      return program.errorLines();
+    // followed it: waits up to `ms` for it to satisfy `ready`, then answers it.
+    async stderrWhen(ready, ms = 5000) {
+      for (const end = Date.now() + ms; !ready(stderr) && Date.now() < end; ) await sleep(50);
+      return stderr;
     },
+    errorLinesWhen: async (ready, ms) => errorLinesOf(await program.stderrWhen((text) => ready(errorLinesOf(text)), ms)),
     // Waits for the program to end; answers its exit status, or null after `ms`.
     async exitStatus(ms = 10000) {
       for (const end = Date.now() + ms; Date.now() < end; await sleep(100))
