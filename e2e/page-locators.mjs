@@ -1,5 +1,5 @@
 // Finding the page's controls as a user sees them (by their texts), for the end-to-end tests.
-import { By, until } from 'selenium-webdriver';
+import { By, error as webdriverError, until } from 'selenium-webdriver';
 
 export const WAIT = 20000;
 
@@ -24,8 +24,20 @@ export async function shown(driver, locator) {
   }
 }
 export const see = (driver, text) => shown(driver, byText(text));
+// Clicks once the element takes clicks: one shown in a panel still unfolding is visible before
+// its centre is, and the driver refuses the click until then.
+export async function click(driver, element) {
+  for (const end = Date.now() + WAIT; ; await driver.sleep(100)) {
+    try {
+      return await element.click();
+    } catch (error) {
+      const notYet = error instanceof webdriverError.ElementNotInteractableError || error instanceof webdriverError.ElementClickInterceptedError;
+      if (!notYet || Date.now() > end) throw error;
+    }
+  }
+}
 export async function press(driver, label) {
   const button = await shown(driver, byButton(label));
   await driver.wait(until.elementIsEnabled(button), WAIT);
-  await button.click();
+  await click(driver, button);
 }

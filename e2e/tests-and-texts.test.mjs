@@ -8,7 +8,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFile
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, Key } from 'selenium-webdriver';
-import { byButton, byFieldLabelled, byInputLabelledBy, byText, press, see, shown } from './page-locators.mjs';
+import { byButton, byFieldLabelled, byInputLabelledBy, byText, click, press, see, shown } from './page-locators.mjs';
 import { buildDir, makeSandbox, readRepoSeed, startConfigService, startProgram } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -68,9 +68,9 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   // Closed on the main screen: nothing of the panel but its header until it is opened.
   const header = await see(driver, 'Paramètres techniques');
   assert.equal(await (await driver.findElement(byButton('Tester le TPE'))).isDisplayed(), false);
-  await header.click();
-  await (await see(driver, 'Nepting')).click();
-  await (await see(driver, 'Tests')).click();
+  await click(driver, header);
+  await click(driver, await see(driver, 'Nepting'));
+  await click(driver, await see(driver, 'Tests'));
   const ip = await shown(driver, byFieldLabelled('IP du TPE'));
   await erase(ip);
   await ip.sendKeys('10.1.2.3');
@@ -111,7 +111,7 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   await articles.sendKeys(' !');
   await erase(await shown(driver, byFieldLabelled('Bouton de validation')));
   await screenshot(driver, 'texts-editor.png');
-  await (await shown(driver, By.css('button.traduction-return'))).click();
+  await click(driver, await shown(driver, By.css('button.traduction-return')));
   await see(driver, 'Champs vides');
   await see(driver, 'Les champs suivants sont vides :');
   await see(driver, 'Bouton de validation');
