@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/system_error.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 

@@ -5,7 +5,7 @@
 
 #include "platform/process_start.h"
 #include "platform/system_error.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 namespace {
