@@ -21,4 +21,6 @@ std::string system_error_text(int code) {
   return narrow(text) + " (os error " + std::to_string(code) + ")";
 }
 
+std::error_code file_not_found() { return {ERROR_FILE_NOT_FOUND, std::system_category()}; }
+
 }  // namespace kiosk::platform
