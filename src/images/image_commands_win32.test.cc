@@ -40,9 +40,7 @@ class ImageCommandsWindowsTest : public ::testing::Test {
     fs::remove(widen(kSecret));
   }
   fs::path path(const std::string& name) const { return widen(folder_ + name); }
-  static void write(const fs::path& file, const std::string& bytes) {
-    std::ofstream(file, std::ios::binary) << bytes;
-  }
+  static void write(const fs::path& file, const std::string& bytes) { std::ofstream(file, std::ios::binary) << bytes; }
   static void write(const std::string& file, const std::string& bytes) { write(fs::path(widen(file)), bytes); }
   ImageCommands commands(std::optional<std::string> chosen = std::nullopt) const {
     return ImageCommands(folder_, [chosen] { return chosen; });
@@ -73,8 +71,7 @@ TEST_F(ImageCommandsWindowsTest, ReadingFailuresCarryTheWindowsSystemText) {
     std::string name;
     DWORD code;
   } cases[] = {
-      {"gone.png", ERROR_FILE_NOT_FOUND},
-      {"", ERROR_ACCESS_DENIED},  // the folder itself
+      {"gone.png", ERROR_FILE_NOT_FOUND}, {"", ERROR_ACCESS_DENIED},  // the folder itself
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,9 +89,24 @@ TEST_F(ImageCommandsWindowsTest, HostileNamesReadAsMissingAndDeleteNothing) {
   fs::create_directories(path("sub"));
   write(path("sub\\a.png"), "a");
   const char* names[] = {
-      "..\\secret.png", "C:\\secret.png", "C:secret.png", "\\secret.png",    "/secret.png", "../secret.png",
-      "sub\\a.png",     "..",             ". .",          "a.png:stream",    "a.png::$DATA", "\\\\?\\C:\\secret.png",
-      "\\\\.\\NUL",     "NUL",            "nul.png",      "COM1",            "CON",          "lpt1.jpg",
+      "..\\secret.png",
+      "C:\\secret.png",
+      "C:secret.png",
+      "\\secret.png",
+      "/secret.png",
+      "../secret.png",
+      "sub\\a.png",
+      "..",
+      ". .",
+      "a.png:stream",
+      "a.png::$DATA",
+      "\\\\?\\C:\\secret.png",
+      "\\\\.\\NUL",
+      "NUL",
+      "nul.png",
+      "COM1",
+      "CON",
+      "lpt1.jpg",
   };
   const std::string missing = "Error reading image : " + expected_system_text(ERROR_FILE_NOT_FOUND);
   for (const char* name : names) {

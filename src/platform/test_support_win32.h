@@ -30,8 +30,8 @@ inline std::string expected_system_text(DWORD code) {
       {ERROR_MOD_NOT_FOUND, "The specified module could not be found.", "Module not found."},
   };
   for (const Text& text : kTexts)
-    if (text.code == code) return std::string(under_wine() ? text.wine : text.windows) + " (os error " +
-                                  std::to_string(code) + ")";
+    if (text.code == code)
+      return std::string(under_wine() ? text.wine : text.windows) + " (os error " + std::to_string(code) + ")";
   return "(no expected text for " + std::to_string(code) + ")";
 }
 

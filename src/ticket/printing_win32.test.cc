@@ -59,8 +59,15 @@ TEST(WindowsPrinting, TheLineReachesPowerShellAsOneUnchangedArgument) {
 
 TEST(WindowsCommandLine, EveryArgumentComesBackWhole) {
   const std::vector<std::string> args = {
-      "", "plain", "two words", "tab\there", "ends with a backslash\\", "C:\\Program Files\\Borne\\",
-      "say \"hi\"", "back\\\\\"slashes", "Café €",
+      "",
+      "plain",
+      "two words",
+      "tab\there",
+      "ends with a backslash\\",
+      "C:\\Program Files\\Borne\\",
+      "say \"hi\"",
+      "back\\\\\"slashes",
+      "Café €",
   };
   EXPECT_EQ(parsed(platform::command_line("C:\\Program Files\\x.exe", args)).size(), args.size() + 1);
   std::vector<std::string> expected = {"C:\\Program Files\\x.exe"};
