@@ -19,46 +19,9 @@ struct KeyRule {
   std::int64_t minimum = 0;  // delays only
 };
 
-// Order of the page's save body, so the missing-key texts come in the order a reader expects.
-constexpr KeyRule kRules[] = {
-    {"idRestaurant", Kind::kText},
-    {"nomRestaurant", Kind::kText},
-    {"adresseRestaurant", Kind::kText},
-    {"siret", Kind::kText},
-    {"naf", Kind::kText},
-    {"numTva", Kind::kText},
-    {"imagesCarrousel", Kind::kTextList},
-    {"imagesBandeau", Kind::kTextList},
-    {"imageLogo", Kind::kText},
-    {"surplace", Kind::kFlag},
-    {"emporter", Kind::kFlag},
-    {"serviceATable", Kind::kFlag},
-    {"nomSupport", Kind::kText},
-    {"isSaisieNom", Kind::kFlag},
-    {"isFidelite", Kind::kFlag},
-    {"paiementBorne", Kind::kFlag},
-    {"paiementCaisse", Kind::kFlag},
-    {"delai", Kind::kDelay, 60},
-    {"delaiPopUp", Kind::kDelay, 15},
-    {"couleurPrincipale", Kind::kColour},
-    {"couleurSecondaire", Kind::kColour},
-    {"choixFormat", Kind::kText},
-    {"choixStyle", Kind::kText},
-    {"rubalises", Kind::kFlag},
-    {"infoArticle", Kind::kFlag},
-    {"suggestions", Kind::kFlag},
-    {"policePrincipale", Kind::kText},
-    {"policeSecondaire", Kind::kText},
-    {"traduction", Kind::kTexts},
-    {"numBorne", Kind::kText},
-    {"urlNepting", Kind::kText},
-    {"codeMarchandNepting", Kind::kText},
-    {"ipTpe", Kind::kText},
-    {"firstConnection", Kind::kFlag},
-    {"nomBorne", Kind::kText},
-    {"bornePrincipal", Kind::kFlag},
-    {"urlWsPrincipal", Kind::kText},
-};
+// The record's keys in the order of the page's save body, so the missing-key texts come in the
+// order a reader expects; generated from the field list the page reads too.
+#include "record_fields_table.inc"
 
 const KeyRule* rule_for(const std::string& key) {
   for (const auto& rule : kRules)
