@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace kiosk::config_service {
 namespace {
@@ -30,8 +31,9 @@ std::string usage_text() {
          "  --help                show this text\n";
 }
 
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args) {
+Result<Options> parse_command_line(const std::vector<std::string>& args) {
   Options options;
+  auto wrong = [](std::string text) { return problem(0, std::move(text)); };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -41,26 +43,26 @@ std::variant<Options, std::string> parse_command_line(const std::vector<std::str
       options.reseed = true;
     } else if (arg == "--port") {
       const std::string* text = value();
-      if (text == nullptr) return "--port needs a number";
+      if (text == nullptr) return wrong("--port needs a number");
       int port = -1;
       const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
       if (error != std::errc() || end != text->data() + text->size() || port < 0 || port > 65535)
-        return "--port needs a number from 0 to 65535, not '" + *text + "'";
+        return wrong("--port needs a number from 0 to 65535, not '" + *text + "'");
       options.port = port;
     } else if (arg == "--data") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--data needs a folder";
+      if (text == nullptr || text->empty()) return wrong("--data needs a folder");
       options.data_dir = *text;
     } else if (arg == "--seed") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--seed needs a file";
+      if (text == nullptr || text->empty()) return wrong("--seed needs a file");
       options.seed_file = *text;
     } else if (arg == "--allow-origin") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--allow-origin needs an origin";
+      if (text == nullptr || text->empty()) return wrong("--allow-origin needs an origin");
       options.extra_origins.push_back(*text);
     } else {
-      return "unknown option '" + arg + "'";
+      return wrong("unknown option '" + arg + "'");
     }
   }
   return options;

@@ -2,8 +2,9 @@
 #pragma once
 #include <filesystem>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "problem.h"
 
 namespace kiosk::config_service {
 
@@ -16,8 +17,8 @@ struct Options {
   bool help = false;
 };
 
-// Options, or the text explaining what is wrong with the command line.
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args);
+// Options, or a problem whose text explains what is wrong with the command line.
+Result<Options> parse_command_line(const std::vector<std::string>& args);
 
 std::string usage_text();
 

@@ -813,7 +813,7 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
 TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
   const Json seed = seed_record();
   ASSERT_TRUE(seed["_id"].is_string());
-  EXPECT_TRUE(std::holds_alternative<RecordAccepted>(check_record(seed, seed["_id"])));
+  EXPECT_TRUE(check_record(seed, seed["_id"]).ok());
   EXPECT_EQ(seed.size(), record_keys().size() + 1);
 
   const std::map<std::string, std::vector<std::string>> texts = {

@@ -29,24 +29,24 @@ int fail(const std::string& message) {
   return 1;
 }
 
+// What the system reported where there is such a detail, else the problem's own text.
+int fail(const cs::Problem& problem) { return fail(problem.detail.empty() ? problem.text : problem.detail); }
+
 // The seed must be a record the service itself would accept, with no password behind it.
-std::variant<cs::StoredRecord, std::string> read_seed(const std::filesystem::path& file) {
+cs::Result<cs::StoredRecord> read_seed(const std::filesystem::path& file) {
+  auto wrong = [&file](const std::string& text) { return cs::problem(0, file.string() + text); };
   std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot read the seed " + file.string();
+  if (!in) return cs::problem(0, "cannot read the seed " + file.string());
   const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (kiosk::json_input::find_excess_nesting(text))
-    return file.string() + " nests deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels";
+    return wrong(" nests deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels");
   const auto seed = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (seed.is_discarded() || !seed.is_object()) return file.string() + " is not a JSON object";
+  if (seed.is_discarded() || !seed.is_object()) return wrong(" is not a JSON object");
   if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
-    return file.string() + " lacks a text _id";
+    return wrong(" lacks a text _id");
   const std::string id = seed["_id"];
-  const auto verdict = cs::check_record(seed, id);
-  if (const auto* missing = std::get_if<cs::MissingKeys>(&verdict))
-    return file.string() + ": " + missing->messages.front();
-  if (const auto* invalid = std::get_if<cs::InvalidValue>(&verdict)) return file.string() + ": " + invalid->message;
-  if (!seed["firstConnection"].get<bool>())
-    return file.string() + ": firstConnection must be true, as no password exists yet";
+  if (auto checked = cs::check_record(seed, id); !checked) return wrong(": " + checked.error().text);
+  if (!seed["firstConnection"].get<bool>()) return wrong(": firstConnection must be true, as no password exists yet");
   return cs::StoredRecord{id, seed.dump()};
 }
 
@@ -61,11 +61,11 @@ void plain_socket_options(socket_t sock) {
 
 int main(int argc, char** argv) {
   const auto parsed = cs::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* error = std::get_if<std::string>(&parsed)) {
-    std::cerr << "kiosk-config-service: " << *error << "\n" << cs::usage_text();
+  if (!parsed) {
+    std::cerr << "kiosk-config-service: " << parsed.error().text << "\n" << cs::usage_text();
     return 2;
   }
-  const auto& options = std::get<cs::Options>(parsed);
+  const auto& options = *parsed;
   if (options.help) {
     std::cout << cs::usage_text();
     return 0;
@@ -88,12 +88,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   try {
-    cs::Store store(data_dir / "config-service.sqlite3");
-    if (options.reseed || !store.record()) {
+    auto opened = cs::Store::open(data_dir / "config-service.sqlite3");
+    if (!opened) return fail(opened.error());
+    cs::Store& store = **opened;
+    const auto current = store.record();
+    if (!current) return fail(current.error());
+    if (options.reseed || !*current) {
       const auto seed_file = options.seed_file.empty() ? cs::default_seed_file() : options.seed_file;
       const auto seed = read_seed(seed_file);
-      if (const auto* problem = std::get_if<std::string>(&seed)) return fail(*problem);
-      store.reset(std::get<cs::StoredRecord>(seed));
+      if (!seed) return fail(seed.error());
+      if (auto stored = store.reset(*seed); !stored) return fail(stored.error());
     }
 
     cs::GuardedServer server;

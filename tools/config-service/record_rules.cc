@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kiosk::config_service {
 namespace {
@@ -94,24 +95,24 @@ const std::vector<std::string>& record_keys() {
   return keys;
 }
 
-RecordVerdict check_record(const Json& body, const std::string& id) {
-  if (!body.is_object()) return InvalidValue{"La configuration doit être un objet JSON"};
+Result<void> check_record(const Json& body, const std::string& id) {
+  if (!body.is_object()) return problem(406, "La configuration doit être un objet JSON");
 
-  MissingKeys missing;
+  std::vector<std::string> missing;
   for (const auto& rule : kRules)
-    if (!body.contains(rule.key)) missing.messages.push_back(std::string(rule.key) + " est obligatoire");
-  if (!missing.messages.empty()) return missing;
+    if (!body.contains(rule.key)) missing.push_back(std::string(rule.key) + " est obligatoire");
+  if (!missing.empty()) return missing_keys(std::move(missing));
 
   for (const auto& [key, value] : body.items()) {
     if (key == "_id") {
-      if (value != id) return InvalidValue{"_id ne correspond pas à l'identifiant de l'adresse"};
+      if (value != id) return problem(406, "_id ne correspond pas à l'identifiant de l'adresse");
       continue;
     }
     const KeyRule* rule = rule_for(key);
-    if (rule == nullptr) return InvalidValue{key + " n'est pas une clé de la configuration"};
-    if (auto problem = check_value(*rule, value)) return InvalidValue{*problem};
+    if (rule == nullptr) return problem(406, key + " n'est pas une clé de la configuration");
+    if (auto invalid = check_value(*rule, value)) return problem(406, *invalid);
   }
-  return RecordAccepted{};
+  return {};
 }
 
 }  // namespace kiosk::config_service

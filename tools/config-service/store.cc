@@ -2,13 +2,19 @@
 
 #include <sqlite3.h>
 
+#include <stdexcept>
 #include <utility>
 
 namespace kiosk::config_service {
 namespace {
 
+// Thrown inside the store only: `Store::locked` turns it into a problem at the boundary.
+struct SqliteFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw StoreError(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+  throw SqliteFailure(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -84,100 +90,127 @@ constexpr const char* kPasswordExists = "SELECT 1 FROM admin_password WHERE id =
 
 }  // namespace
 
-Store::Store(const std::filesystem::path& file) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string message = "cannot open " + file.string() + ": " + sqlite3_errmsg(db_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StoreError(message);
-  }
+Problem unknown_record(const std::string& id) { return problem(404, "Configuration inconnue : " + id); }
+
+Problem password_already_set() { return problem(409, "Le mot de passe d'administration existe déjà"); }
+
+template <typename F>
+auto Store::locked(F&& body) -> decltype(body()) {
+  std::lock_guard lock(mutex_);
   try {
-    sqlite3_busy_timeout(db_, 5000);
-    exec(db_, "PRAGMA journal_mode=WAL");
-    exec(db_, "PRAGMA synchronous=FULL");
-    exec(db_,
+    return body();
+  } catch (const SqliteFailure& failure) {
+    return internal_failure(failure.what());
+  }
+}
+
+Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    std::string message = "cannot open " + file.string() + ": " + sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return internal_failure(message);
+  }
+  std::unique_ptr<Store> store(new Store(db));
+  auto created = store->locked([db]() -> Result<void> {
+    sqlite3_busy_timeout(db, 5000);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=FULL");
+    exec(db,
          "CREATE TABLE IF NOT EXISTS configuration (id TEXT PRIMARY KEY, record TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS admin_password (id TEXT PRIMARY KEY, hash TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS password_backoff (id TEXT PRIMARY KEY,"
          " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);");
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
-  }
+    return {};
+  });
+  if (!created) return created.error();
+  return store;
 }
 
 Store::~Store() { sqlite3_close(db_); }
 
-std::optional<StoredRecord> Store::record() {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT id, record FROM configuration LIMIT 1");
-  if (!query.step()) return std::nullopt;
-  return StoredRecord{query.text(0), query.text(1)};
+Result<std::optional<StoredRecord>> Store::record() {
+  return locked([this]() -> Result<std::optional<StoredRecord>> {
+    Statement query(db_, "SELECT id, record FROM configuration LIMIT 1");
+    if (!query.step()) return std::optional<StoredRecord>();
+    return std::optional(StoredRecord{query.text(0), query.text(1)});
+  });
 }
 
-void Store::reset(const StoredRecord& record) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  exec(db_, "DELETE FROM configuration; DELETE FROM admin_password; DELETE FROM password_backoff;");
-  Statement insert(db_, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
-  insert.bind(1, record.id).bind(2, record.json).run();
-  tx.commit();
+Result<void> Store::reset(const StoredRecord& record) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    exec(db_, "DELETE FROM configuration; DELETE FROM admin_password; DELETE FROM password_backoff;");
+    Statement insert(db_, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
+    insert.bind(1, record.id).bind(2, record.json).run();
+    tx.commit();
+    return {};
+  });
 }
 
-Store::SaveResult Store::replace_record(const StoredRecord& record, bool first_connection) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!exists(db_, kRecordExists, record.id)) return SaveResult::kUnknownId;
-  if (exists(db_, kPasswordExists, record.id) == first_connection) return SaveResult::kFirstConnectionMismatch;
-  Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
-  update.bind(1, record.id).bind(2, record.json).run();
-  tx.commit();
-  return SaveResult::kSaved;
+Result<void> Store::replace_record(const StoredRecord& record, bool first_connection) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    if (!exists(db_, kRecordExists, record.id)) return unknown_record(record.id);
+    if (exists(db_, kPasswordExists, record.id) == first_connection)
+      return problem(406, first_connection ? "firstConnection doit valoir false : le mot de passe "
+                                             "d'administration est déjà créé"
+                                           : "firstConnection doit valoir true tant que le mot de passe "
+                                             "d'administration n'est pas créé");
+    Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
+    update.bind(1, record.id).bind(2, record.json).run();
+    tx.commit();
+    return {};
+  });
 }
 
-bool Store::has_record(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return exists(db_, kRecordExists, id);
+Result<bool> Store::has_record(const std::string& id) {
+  return locked([&]() -> Result<bool> { return exists(db_, kRecordExists, id); });
 }
 
-std::optional<std::string> Store::password_hash(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT hash FROM admin_password WHERE id = ?1");
-  query.bind(1, id);
-  if (!query.step()) return std::nullopt;
-  return query.text(0);
+Result<std::optional<std::string>> Store::password_hash(const std::string& id) {
+  return locked([&]() -> Result<std::optional<std::string>> {
+    Statement query(db_, "SELECT hash FROM admin_password WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return std::optional<std::string>();
+    return std::optional(query.text(0));
+  });
 }
 
-Store::CreateResult Store::create_password(const std::string& id, const std::string& hash) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!exists(db_, kRecordExists, id)) return CreateResult::kUnknownId;
-  if (exists(db_, kPasswordExists, id)) return CreateResult::kAlreadySet;
-  Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
-  insert.bind(1, id).bind(2, hash).run();
-  Statement update(db_,
-                   "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
-                   "json('false')) WHERE id = ?1");
-  update.bind(1, id).run();
-  tx.commit();
-  return CreateResult::kCreated;
+Result<void> Store::create_password(const std::string& id, const std::string& hash) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    if (!exists(db_, kRecordExists, id)) return unknown_record(id);
+    if (exists(db_, kPasswordExists, id)) return password_already_set();
+    Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
+    insert.bind(1, id).bind(2, hash).run();
+    Statement update(db_,
+                     "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
+                     "json('false')) WHERE id = ?1");
+    update.bind(1, id).run();
+    tx.commit();
+    return {};
+  });
 }
 
-Backoff Store::backoff(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
-  query.bind(1, id);
-  if (!query.step()) return {};
-  return Backoff{query.integer(0), query.integer(1)};
+Result<Backoff> Store::backoff(const std::string& id) {
+  return locked([&]() -> Result<Backoff> {
+    Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return Backoff{};
+    return Backoff{query.integer(0), query.integer(1)};
+  });
 }
 
-void Store::set_backoff(const std::string& id, const Backoff& backoff) {
-  std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
-                   " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
-  upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+Result<void> Store::set_backoff(const std::string& id, const Backoff& backoff) {
+  return locked([&]() -> Result<void> {
+    Statement upsert(db_,
+                     "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
+                     " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
+    upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+    return {};
+  });
 }
 
 }  // namespace kiosk::config_service
