@@ -28,7 +28,13 @@ std::string usage_text() {
          "  --reseed              forget the record, the password and the back-off, and\n"
          "                        store the seed again\n"
          "  --allow-origin ORIGIN also answer pages from ORIGIN (repeatable)\n"
-         "  --help                show this text\n";
+         "  --help                show this text\n"
+         "Acting on the --data folder's record, then exiting (safe while it serves):\n"
+         "  --history             the saved versions, newest first, and what each save changed\n"
+         "  --restore N           make version N the current record (itself a save)\n"
+         "  --export FILE         write the current record as JSON to FILE ('-': standard output)\n"
+         "  --import FILE         store the record in FILE ('-': standard input) as a save, under\n"
+         "                        this service's _id and password state\n";
 }
 
 Result<Options> parse_command_line(const std::vector<std::string>& args) {
@@ -61,10 +67,32 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
       const std::string* text = value();
       if (text == nullptr || text->empty()) return wrong("--allow-origin needs an origin");
       options.extra_origins.push_back(*text);
+    } else if (arg == "--history" || arg == "--restore" || arg == "--export" || arg == "--import") {
+      if (options.command != Command::kServe)
+        return wrong("give one of --history, --restore, --export, --import at a time");
+      if (arg == "--history") {
+        options.command = Command::kHistory;
+      } else if (arg == "--restore") {
+        const std::string* text = value();
+        std::int64_t version = 0;
+        const bool number =
+            text != nullptr && !text->empty() &&
+            std::from_chars(text->data(), text->data() + text->size(), version).ptr == text->data() + text->size();
+        if (!number || version < 1) return wrong("--restore needs a version number (see --history)");
+        options.command = Command::kRestore;
+        options.version = version;
+      } else {
+        const std::string* text = value();
+        if (text == nullptr || text->empty()) return wrong(arg + " needs a file, or '-'");
+        options.command = arg == "--export" ? Command::kExport : Command::kImport;
+        options.file = *text;
+      }
     } else {
       return wrong("unknown option '" + arg + "'");
     }
   }
+  if (options.reseed && options.command != Command::kServe)
+    return wrong("--reseed starts the service: it does not go with --history, --restore, --export or --import");
   return options;
 }
 

@@ -1,5 +1,6 @@
 // The service's command-line options and where its data and seed are found by default.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 
 namespace kiosk::config_service {
 
+// Serving, or one of the actions on the stored record that run and exit.
+enum class Command { kServe, kHistory, kRestore, kExport, kImport };
+
 struct Options {
   int port = 8811;  // 0: any free port (the line printed when ready names it)
   std::filesystem::path data_dir;
@@ -15,6 +19,9 @@ struct Options {
   bool reseed = false;
   std::vector<std::string> extra_origins;
   bool help = false;
+  Command command = Command::kServe;
+  std::int64_t version = 0;    // --restore
+  std::filesystem::path file;  // --export, --import; "-": standard output or input
 };
 
 // Options, or a problem whose text explains what is wrong with the command line.

@@ -4,20 +4,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <thread>
 
 #include "command_line.h"
 #include "guarded_server.h"
 #include "http_service.h"
-#include "json_input/json_nesting.h"
 #include "passwords.h"
-#include "record_rules.h"
+#include "record_commands.h"
+#include "seed_file.h"
 #include "store.h"
 
 namespace cs = kiosk::config_service;
@@ -31,24 +27,6 @@ int fail(const std::string& message) {
 
 // What the system reported where there is such a detail, else the problem's own text.
 int fail(const cs::Problem& problem) { return fail(problem.detail.empty() ? problem.text : problem.detail); }
-
-// The seed must be a record the service itself would accept, with no password behind it.
-cs::Result<cs::StoredRecord> read_seed(const std::filesystem::path& file) {
-  auto wrong = [&file](const std::string& text) { return cs::problem(0, file.string() + text); };
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return cs::problem(0, "cannot read the seed " + file.string());
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (kiosk::json_input::find_excess_nesting(text))
-    return wrong(" nests deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels");
-  const auto seed = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (seed.is_discarded() || !seed.is_object()) return wrong(" is not a JSON object");
-  if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
-    return wrong(" lacks a text _id");
-  const std::string id = seed["_id"];
-  if (auto checked = cs::check_record(seed, id); !checked) return wrong(": " + checked.error().text);
-  if (!seed["firstConnection"].get<bool>()) return wrong(": firstConnection must be true, as no password exists yet");
-  return cs::StoredRecord{id, seed.dump()};
-}
 
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
 // service share the port silently instead of failing.
@@ -74,6 +52,7 @@ int main(int argc, char** argv) {
   umask(077);  // the data folder holds the password hash
   const auto data_dir = options.data_dir.empty() ? cs::default_data_dir() : options.data_dir;
   if (data_dir.empty()) return fail("no data folder: set HOME or XDG_DATA_HOME, or give --data");
+  if (options.command != cs::Command::kServe) return cs::run_record_command(options, data_dir, std::cout, std::cerr);
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return fail("cannot create " + data_dir.string() + ": " + error.message());
@@ -91,14 +70,8 @@ int main(int argc, char** argv) {
     auto opened = cs::Store::open(data_dir / "config-service.sqlite3");
     if (!opened) return fail(opened.error());
     cs::Store& store = **opened;
-    const auto current = store.record();
-    if (!current) return fail(current.error());
-    if (options.reseed || !*current) {
-      const auto seed_file = options.seed_file.empty() ? cs::default_seed_file() : options.seed_file;
-      const auto seed = read_seed(seed_file);
-      if (!seed) return fail(seed.error());
-      if (auto stored = store.reset(*seed); !stored) return fail(stored.error());
-    }
+    if (auto seeded = cs::store_seed_if_needed(store, options.seed_file, options.reseed); !seeded)
+      return fail(seeded.error());
 
     cs::GuardedServer server;
     server.set_socket_options(plain_socket_options);

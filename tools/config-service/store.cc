@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <utility>
 
@@ -88,6 +89,27 @@ bool exists(sqlite3* db, const char* sql, const std::string& id) {
 constexpr const char* kRecordExists = "SELECT 1 FROM configuration WHERE id = ?1";
 constexpr const char* kPasswordExists = "SELECT 1 FROM admin_password WHERE id = ?1";
 
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Inside a transaction: the stored record (if any) becomes the newest version, the oldest
+// beyond the history's size are dropped, and `record` takes its place. The new version's number
+// (0 when nothing was stored).
+std::int64_t keep_and_replace(sqlite3* db, const StoredRecord& record) {
+  Statement keep(db, "INSERT INTO history (replaced_at, record) SELECT ?1, record FROM configuration");
+  keep.bind(1, now_seconds()).run();
+  const std::int64_t kept_as = sqlite3_changes(db) > 0 ? sqlite3_last_insert_rowid(db) : 0;
+  Statement trim(db,
+                 "DELETE FROM history WHERE version NOT IN"
+                 " (SELECT version FROM history ORDER BY version DESC LIMIT ?1)");
+  trim.bind(1, static_cast<std::int64_t>(kHistorySize)).run();
+  exec(db, "DELETE FROM configuration");
+  Statement insert(db, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
+  insert.bind(1, record.id).bind(2, record.json).run();
+  return kept_as;
+}
+
 }  // namespace
 
 Problem unknown_record(const std::string& id) { return problem(404, "Configuration inconnue : " + id); }
@@ -121,7 +143,9 @@ Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
          "CREATE TABLE IF NOT EXISTS configuration (id TEXT PRIMARY KEY, record TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS admin_password (id TEXT PRIMARY KEY, hash TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS password_backoff (id TEXT PRIMARY KEY,"
-         " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);");
+         " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS history (version INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " replaced_at INTEGER NOT NULL, record TEXT NOT NULL);");
     return {};
   });
   if (!created) return created.error();
@@ -141,9 +165,8 @@ Result<std::optional<StoredRecord>> Store::record() {
 Result<void> Store::reset(const StoredRecord& record) {
   return locked([&]() -> Result<void> {
     Transaction tx(db_);
-    exec(db_, "DELETE FROM configuration; DELETE FROM admin_password; DELETE FROM password_backoff;");
-    Statement insert(db_, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
-    insert.bind(1, record.id).bind(2, record.json).run();
+    exec(db_, "DELETE FROM admin_password; DELETE FROM password_backoff;");
+    keep_and_replace(db_, record);
     tx.commit();
     return {};
   });
@@ -158,10 +181,40 @@ Result<void> Store::replace_record(const StoredRecord& record, bool first_connec
                                              "d'administration est déjà créé"
                                            : "firstConnection doit valoir true tant que le mot de passe "
                                              "d'administration n'est pas créé");
-    Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
-    update.bind(1, record.id).bind(2, record.json).run();
+    keep_and_replace(db_, record);
     tx.commit();
     return {};
+  });
+}
+
+Result<Saved> Store::save_from(std::optional<std::int64_t> version,
+                               const std::function<Result<std::string>(const SaveBasis&)>& make) {
+  return locked([&]() -> Result<Saved> {
+    Transaction tx(db_);
+    Statement current(db_, "SELECT id, record FROM configuration LIMIT 1");
+    if (!current.step()) return problem(404, "no record is stored yet");
+    SaveBasis basis{StoredRecord{current.text(0), current.text(1)}, exists(db_, kPasswordExists, current.text(0)), {}};
+    if (version) {
+      Statement query(db_, "SELECT record FROM history WHERE version = ?1");
+      query.bind(1, *version);
+      if (!query.step())
+        return problem(404, "no version " + std::to_string(*version) + " in the history (see --history)");
+      basis.version = query.text(0);
+    }
+    auto made = make(basis);
+    if (!made) return made.error();
+    const std::int64_t kept_as = keep_and_replace(db_, {basis.current.id, *made});
+    tx.commit();
+    return Saved{std::move(*made), kept_as};
+  });
+}
+
+Result<std::vector<Version>> Store::history() {
+  return locked([&]() -> Result<std::vector<Version>> {
+    Statement query(db_, "SELECT version, replaced_at, record FROM history ORDER BY version DESC");
+    std::vector<Version> versions;
+    while (query.step()) versions.push_back(Version{query.integer(0), query.integer(1), query.text(2)});
+    return versions;
   });
 }
 

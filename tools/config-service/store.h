@@ -1,12 +1,15 @@
-// The service's storage: one SQLite file holding the configuration record, the administration
-// password hash and the password back-off state. Every change is one transaction.
+// The service's storage: one SQLite file holding the configuration record, the history of the
+// records that saves replaced, the administration password hash and the password back-off
+// state. Every change is one transaction.
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "problem.h"
 
@@ -22,6 +25,28 @@ struct StoredRecord {
 struct Backoff {
   std::int64_t failures = 0;
   std::int64_t locked_until = 0;  // seconds since the epoch
+};
+
+// Saves keep the record they replace; the oldest versions beyond this many are dropped.
+inline constexpr int kHistorySize = 50;
+
+// A record some save replaced. Numbers only grow, so a number always names the same version.
+struct Version {
+  std::int64_t number = 0;
+  std::int64_t replaced_at = 0;  // seconds since the epoch: the time of that save
+  std::string json;
+};
+
+// What a save computed from the stored state starts from.
+struct SaveBasis {
+  StoredRecord current;
+  bool has_password = false;
+  std::optional<std::string> version;  // the record of the version asked for
+};
+
+struct Saved {
+  std::string json;          // the record now stored
+  std::int64_t kept_as = 0;  // the version number of the record it replaced
 };
 
 // The answers a request gets when its record or password is not what it names.
@@ -40,13 +65,23 @@ class Store {
 
   Result<std::optional<StoredRecord>> record();
 
-  // Forgets the record, the password and the back-off, and stores `record` instead.
+  // Forgets the record, the password and the back-off, and stores `record` instead; the record
+  // it replaces is kept in the history.
   Result<void> reset(const StoredRecord& record);
 
-  // Replaces the whole record (404 unknown id). `first_connection` must say "no password yet"
-  // truly (else 406), or the kiosk would later ask to create a password that exists, or check
-  // one that does not.
+  // Replaces the whole record (404 unknown id), keeping the old one in the history. `first_connection` must say "no
+  // password yet" truly (else 406), or the kiosk would later ask to create a password that exists, or check one that
+  // does not.
   Result<void> replace_record(const StoredRecord& record, bool first_connection);
+
+  // A save whose record `make` computes from the stored state (and from version `version`, when
+  // given: 404 when the history lacks it), all in one transaction, so nothing saved meanwhile is
+  // lost or mixed in.
+  Result<Saved> save_from(std::optional<std::int64_t> version,
+                          const std::function<Result<std::string>(const SaveBasis&)>& make);
+
+  // Newest first.
+  Result<std::vector<Version>> history();
 
   Result<bool> has_record(const std::string& id);
   Result<std::optional<std::string>> password_hash(const std::string& id);
