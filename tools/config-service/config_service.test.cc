@@ -1047,7 +1047,7 @@ TEST_F(RecordCommandTest, HistoryKeepsTheLastFiftyVersions) {
   const Json before = get_record();
   const auto dropped = command({"--restore", "5"});
   EXPECT_EQ(dropped.status, 1);
-  EXPECT_NE(dropped.err.find("no version 5"), std::string::npos) << dropped.err;
+  EXPECT_NE(dropped.err.find("version 5: no such version"), std::string::npos) << dropped.err;
   EXPECT_EQ(get_record(), before);
 }
 
@@ -1142,7 +1142,7 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
        {"--import", write("profond.json", deep_text)},
        1,
        {"imagesCarrousel est imbriqué sur trop de niveaux (64 au plus)"}},
-      {"unknown version", {"--restore", "99"}, 1, {"no version 99"}},
+      {"unknown version", {"--restore", "99"}, 1, {"version 99: no such version in the history"}},
       {"version not a number", {"--restore", "un"}, 2, {"--restore needs a version number"}},
       {"two commands", {"--history", "--export", "-"}, 2, {"one of --history, --restore, --export, --import"}},
   };
@@ -1155,6 +1155,10 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
     EXPECT_EQ(get_record(), good);
   }
   EXPECT_EQ(history().size(), versions);
+  // Into a folder where no service ran, a refused file stores not even the seed.
+  const auto fresh = dir_ / "fresh-data";
+  EXPECT_EQ(command({"--import", write("delai.json", bad_delay.dump())}, fresh).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(fresh / "config-service.sqlite3"));
 
   // A restore or import already running holds the folder's command lock: a second one is refused.
   const int held = open((data_dir() / "config-service.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

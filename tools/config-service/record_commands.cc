@@ -80,8 +80,8 @@ Result<std::string> adopt(Json body, const SaveBasis& basis, std::vector<std::st
   auto record = record_to_save(std::move(body), id);
   if (!record) return record.error();
   const bool first_connection = !basis.has_password;
-  const std::string reason =
-      basis.has_password ? " (an administration password exists here)" : " (no administration password exists here yet)";
+  const std::string reason = basis.has_password ? " (an administration password exists here)"
+                                                : " (no administration password exists here yet)";
   const std::string value = first_connection ? "true" : "false";
   if ((*record)["firstConnection"] != first_connection)
     notes.push_back("firstConnection set to " + value + reason);
@@ -163,10 +163,24 @@ int export_record(Store& store, const std::filesystem::path& file, std::ostream&
 Result<std::string> read_whole(const std::filesystem::path& file) {
   if (file == "-") return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
   std::ifstream in(file, std::ios::binary);
-  if (!in) return problem(0, "cannot read " + file.string() + ": " + std::strerror(errno));
+  if (!in) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return problem(0, "cannot read " + file.string() + ": " + std::strerror(errno));
+  if (in.bad()) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
   return text;
+}
+
+// The record to import, checked by the rules of a save (with their texts) before anything is
+// opened or stored, so a refused file leaves even a new folder as it was. Only `_id` depends on
+// the folder, and it is replaced.
+Result<Json> read_import(const std::filesystem::path& file) {
+  const auto text = read_whole(file);
+  if (!text) return text.error();
+  auto body = json_object_body("application/json", *text);
+  if (!body) return body.error();
+  Json probe = *body;
+  probe.erase("_id");
+  if (auto checked = check_record(probe, ""); !checked) return checked.error();
+  return body;
 }
 
 // Restore and import: a save made from the stored state, in one transaction. `subject` names
@@ -180,25 +194,21 @@ int save_adopted(Store& store, std::optional<std::int64_t> version, const std::o
   });
   if (!saved) return refuse(err, saved.error(), subject + ": ");
   for (const auto& note : notes) out << note << '\n';
-  out << subject << (imported ? " imported" : " restored") << "; the record it replaced is kept as version " << saved->kept_as << " (--restore "
-      << saved->kept_as << " brings it back)\n";
+  out << subject << (imported ? " imported" : " restored") << "; the record it replaced is kept as version "
+      << saved->kept_as << " (--restore " << saved->kept_as << " brings it back)\n";
   return 0;
-}
-
-int import_record(Store& store, const Options& options, std::ostream& out, std::ostream& err) {
-  const auto text = read_whole(options.file);
-  if (!text) return refuse(err, text.error());
-  // The checks of a save's body, with the same texts.
-  auto body = json_object_body("application/json", *text);
-  if (!body) return refuse(err, body.error(), options.file.string() + ": ");
-  if (auto seeded = store_seed_if_needed(store, options.seed_file, false); !seeded) return refuse(err, seeded.error());
-  return save_adopted(store, std::nullopt, *body, options.file.string(), out, err);
 }
 
 }  // namespace
 
 int run_record_command(const Options& options, const std::filesystem::path& data_dir, std::ostream& out,
                        std::ostream& err) {
+  std::optional<Json> imported;
+  if (options.command == Command::kImport) {
+    auto read = read_import(options.file);
+    if (!read) return refuse(err, read.error(), options.file.string() + ": ");
+    imported = std::move(*read);
+  }
   const auto file = data_dir / kFileName;
   std::error_code error;
   // Only an import creates the file: into a new folder it stores the seed first, as a start would.
@@ -223,10 +233,13 @@ int run_record_command(const Options& options, const std::filesystem::path& data
   switch (options.command) {
     case Command::kHistory: return show_history(store, out, err);
     case Command::kExport: return export_record(store, options.file, out, err);
-    case Command::kImport: return import_record(store, options, out, err);
+    case Command::kImport:
+      // Into a new folder, the seed first, as a start would: it gives the `_id`.
+      if (auto seeded = store_seed_if_needed(store, options.seed_file, false); !seeded)
+        return refuse(err, seeded.error());
+      return save_adopted(store, std::nullopt, imported, options.file.string(), out, err);
     case Command::kRestore:
-      return save_adopted(store, options.version, std::nullopt, "version " + std::to_string(options.version), out,
-                          err);
+      return save_adopted(store, options.version, std::nullopt, "version " + std::to_string(options.version), out, err);
     case Command::kServe: break;
   }
   return refuse(err, problem(0, "nothing to do"));

@@ -197,8 +197,7 @@ Result<Saved> Store::save_from(std::optional<std::int64_t> version,
     if (version) {
       Statement query(db_, "SELECT record FROM history WHERE version = ?1");
       query.bind(1, *version);
-      if (!query.step())
-        return problem(404, "no version " + std::to_string(*version) + " in the history (see --history)");
+      if (!query.step()) return problem(404, "no such version in the history (see --history)");
       basis.version = query.text(0);
     }
     auto made = make(basis);
