@@ -104,15 +104,17 @@ while read -r path; do [ -e "$path" ] || [ -L "$path" ] && echo "$path"; done < 
 echo "== Installing"
 installed=true
 apt_quiet install "${debs[@]}"
+manuals=(/usr/share/man/man1/kioskadmin.1.gz /usr/share/man/man8/kiosk-config-service.8.gz)
+# Some container images tell dpkg to leave manual pages out.
+if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then manuals=(); fi
 for path in /usr/bin/kioskadmin /usr/lib/kioskadmin/kioskadmin "$desktop_entry" \
-  /usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/org.kioskadmin.Administration.png \
-  /usr/share/man/man1/kioskadmin.1.gz /usr/share/man/man8/kiosk-config-service.8.gz \
+  /usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/org.kioskadmin.Administration.png "${manuals[@]}" \
   /usr/share/kioskadmin-config-service/seed.json /usr/share/kioskadmin-terminal-simulator/scenarios/declined.json \
   "/lib/systemd/system/$unit"; do
   [ -e "$path" ] || fail "$path is not installed"
 done
 desktop-file-validate "$desktop_entry"
-systemd-analyze verify "/lib/systemd/system/$unit"
+systemd-analyze verify --man=no "/lib/systemd/system/$unit"
 [ "$(readlink -f /usr/lib/kioskadmin/resources/libNepPosDLL64.so)" = /usr/lib/kioskadmin-terminal-simulator/libNepPosDLL64.so ] ||
   fail "the payment library is not the simulator: $(update-alternatives --display kioskadmin-payment-library 2>&1)"
 
@@ -170,8 +172,9 @@ images="$home/.local/share/kioskadmin/images"
 diff <(ls "$images") <(ls /usr/share/kioskadmin/sample-images) ||
   fail "the launcher did not create the image folder with the sample pictures"
 
-# The wizard's first step shows the profile with two buttons; Tab reaches "Conserver", Space
-# presses it; the password step's field has the focus: type, Tab to "OK", Space.
+# Real keys, as the release build allows no automation: the first Tab reaches the wizard's
+# first button, "Conserver", shown only when the terminal test succeeded; Space presses it. The
+# password step then holds only the field and "OK".
 x() { DISPLAY="$display" xdotool "$@"; }
 window="$(x search --sync --name '^Administration de la borne$' | head -1)"
 sleep 2
@@ -180,8 +183,9 @@ x windowfocus --sync "$window"
 password='mot de passe de la borne'
 x key Tab space
 sleep 1
-import -display "$display" -window root "$shots/password-step.png"
+x key Tab
 x type --delay 20 "$password"
+import -display "$display" -window root "$shots/password-step.png"
 x key Tab space
 created() { [ "$(password_status "$id" "$password")" = 200 ]; }
 wait_for 20 "the password typed in the installed program's wizard being accepted by the service" created
