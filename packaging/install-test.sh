@@ -50,7 +50,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q "$@"; }
+apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
 package_states() { dpkg-query -W -f '${Package}:${Architecture} ${Status}\n' | sort; }
 # Every file or folder named after us, outside the temporary and working folders.
 named_ours() {
@@ -173,8 +173,8 @@ diff <(ls "$images") <(ls /usr/share/kioskadmin/sample-images) ||
   fail "the launcher did not create the image folder with the sample pictures"
 
 # Real keys, as the release build allows no automation: the first Tab reaches the wizard's
-# first button, "Conserver", shown only when the terminal test succeeded; Space presses it. The
-# password step then holds only the field and "OK".
+# first button ("Conserver" after the successful test above); Space presses it. The password
+# step then holds only the field and "OK".
 x() { DISPLAY="$display" xdotool "$@"; }
 window="$(x search --sync --name '^Administration de la borne$' | head -1)"
 sleep 2
