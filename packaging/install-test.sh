@@ -38,6 +38,11 @@ pids=()
 installed=false
 cleanup() {
   local status=$?
+  if [ "$status" -ne 0 ]; then
+    for log in service.log program.err calls.jsonl xvfb.log; do
+      [ -s "$work/$log" ] && { echo "--- $log"; tail -n 40 "$work/$log"; }
+    done
+  fi
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   # On a failure half-way, the machine still ends as it started.
@@ -72,7 +77,7 @@ wait_for() {  # seconds, description, command...
   local seconds=$1 what=$2
   shift 2
   for _ in $(seq $((seconds * 10))); do
-    "$@" && return 0
+    "$@" > /dev/null 2>&1 && return 0
     sleep 0.1
   done
   fail "$what did not happen within $seconds s"
@@ -138,6 +143,7 @@ else
       --bounding-set=-all -- "${exec_start[@]}"
   ) > "$work/service.out" 2> "$work/service.log" &
   pids+=($!)
+  wait_for 20 "the service listening" grep -q "^listening on $service_url" "$work/service.out"
 fi
 wait_for 20 "the service answering on $service_url" configuration
 [ "$(stat -c %U "$state/config-service.sqlite3")" = "$user" ] || fail "the record is not the service user's"
@@ -165,33 +171,51 @@ pids+=($program)
   fail "the desktop entry's command is not the launcher /usr/bin/kioskadmin"
 
 # The wizard's terminal test, answered by the installed simulator through the alternative.
-label_read() { grep -q '"call":"GetNepField".*"MERCHANT_LABEL".*"result":"RESTAURANT DEMO"' "$calls" 2>/dev/null; }
+label_read() { grep '"call":"GetNepField"' "$calls" | grep '"MERCHANT_LABEL"' | grep -q '"result":"RESTAURANT DEMO"'; }
 wait_for 60 "the wizard's terminal test reading the merchant label from the simulator" label_read
 wait_for 20 "the simulator being unloaded after the test" grep -q '"call":"unload"' "$calls"
 images="$home/.local/share/kioskadmin/images"
 diff <(ls "$images") <(ls /usr/share/kioskadmin/sample-images) ||
   fail "the launcher did not create the image folder with the sample pictures"
 
-# Real keys, as the release build allows no automation: the first Tab reaches the wizard's
-# first button ("Conserver" after the successful test above); Space presses it. The password
-# step then holds only the field and "OK".
+# What the window shows, read back from the screen (OCR of an Xvfb screenshot) and kept.
+screen_text() {
+  import -display "$display" -window root "$work/screen.png" &&
+    tesseract "$work/screen.png" - -l fra 2>/dev/null | tr -s ' \n' ' '
+}
+wait_for_screen() {  # seconds, screenshot name, texts it must show...
+  local deadline=$((SECONDS + $1)) name=$2 text=''
+  shift 2
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    text="$(screen_text)"
+    local missing=0 wanted
+    for wanted in "$@"; do [[ "$text" == *"$wanted"* ]] || missing=1; done
+    if [ "$missing" -eq 0 ]; then
+      cp "$work/screen.png" "$shots/$name.png"
+      return 0
+    fi
+    sleep 1
+  done
+  cp "$work/screen.png" "$shots/$name.png"
+  fail "the window does not show '$*' (see $shots/$name.png); it shows: $text"
+}
+wait_for_screen 120 wizard "Première connexion" "RESTAURANT DEMO"
+
+# Real keys, as the release build allows no automation: the first Tab reaches "Conserver",
+# Space presses it; the password step then holds only the field and "OK".
 x() { DISPLAY="$display" xdotool "$@"; }
 window="$(x search --sync --name '^Administration de la borne$' | head -1)"
-sleep 2
-import -display "$display" -window root "$shots/wizard.png"
 x windowfocus --sync "$window"
-password='mot de passe de la borne'
 x key Tab space
-sleep 1
+wait_for_screen 60 password-step "Veuillez rentrer un mot de passe"
+password='mot de passe de la borne'
 x key Tab
 x type --delay 20 "$password"
-import -display "$display" -window root "$shots/password-step.png"
 x key Tab space
 created() { [ "$(password_status "$id" "$password")" = 200 ]; }
 wait_for 20 "the password typed in the installed program's wizard being accepted by the service" created
 [ "$(password_status "$id" "not $password")" != 200 ] || fail "the service accepts any password"
-sleep 1
-import -display "$display" -window root "$shots/after-wizard.png"
+wait_for_screen 60 main-screen "Sauvegarder"
 
 echo "== Reinstalling over the running service"
 apt_quiet install --reinstall "${debs[@]}"
