@@ -21,7 +21,7 @@ fail() {
   exit 1
 }
 [ "$(id -u)" -eq 0 ] || skip "installing packages needs root"
-[ -f /etc/debian_version ] && command -v apt-get >/dev/null || skip "needs a Debian machine (apt, dpkg)"
+if [ ! -f /etc/debian_version ] || ! command -v apt-get >/dev/null; then skip "needs a Debian machine (apt, dpkg)"; fi
 for package in "${ours[@]}"; do
   if dpkg-query -W "$package" >/dev/null 2>&1; then
     skip "$package is already known to dpkg on this machine; the test would remove it"
@@ -166,7 +166,7 @@ calls="$work/calls.jsonl"
     KIOSK_TERMINAL_CALL_LOG="$calls" KIOSK_TERMINAL_DELAYS=0 "${launch[@]}"
 ) > "$work/program.out" 2> "$work/program.err" &
 program=$!
-pids+=($program)
+pids+=("$program")
 [ "$(PATH=/usr/local/bin:/usr/bin:/bin command -v "${launch[0]}")" = /usr/bin/kioskadmin ] ||
   fail "the desktop entry's command is not the launcher /usr/bin/kioskadmin"
 
