@@ -36,6 +36,7 @@ shots="$top/out/package-install"
 mkdir -p "$shots"
 pids=()
 installed=false
+vendor_placed=false
 cleanup() {
   local status=$?
   if [ "$status" -ne 0 ]; then
@@ -46,8 +47,12 @@ cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   # On a failure half-way, the machine still ends as it started.
+  if $vendor_placed; then
+    update-alternatives --remove kioskadmin-payment-library "$vendor" >/dev/null 2>&1 || true
+    rm -rf "$vendor_dir"
+  fi
   if $installed; then
-    $systemd_runs && systemctl stop kioskadmin-config-service 2>/dev/null
+    if $systemd_runs; then systemctl stop kioskadmin-config-service 2>/dev/null || true; fi
     purge_ours_and_pulled >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
@@ -217,8 +222,26 @@ wait_for 20 "the password typed in the installed program's wizard being accepted
 [ "$(password_status "$id" "not $password")" != 200 ] || fail "the service accepts any password"
 wait_for_screen 60 main-screen "Sauvegarder"
 
-echo "== Reinstalling over the running service"
+echo "== Reinstalling over the running service, with a vendor's library registered"
+# The installer's steps of the README, with a stand-in for the vendor's file (marked so that
+# any overwrite shows).
+vendor_dir=/usr/local/lib/kioskadmin
+vendor="$vendor_dir/libNepPosDLL64.so"
+payment_link=/usr/lib/kioskadmin/resources/libNepPosDLL64.so
+[ ! -e "$vendor_dir" ] || fail "$vendor_dir exists already"
+vendor_placed=true
+install -D -m 0644 /usr/lib/kioskadmin-terminal-simulator/libNepPosDLL64.so "$vendor"
+echo "vendor's file" >> "$vendor"
+cp "$vendor" "$work/vendor-copy"
+update-alternatives --install "$payment_link" kioskadmin-payment-library "$vendor" 100
 apt_quiet install --reinstall "${debs[@]}"
+[ "$(readlink -f "$payment_link")" = "$vendor" ] || fail "the reinstall took the vendor's library out of use"
+cmp "$vendor" "$work/vendor-copy" || fail "the reinstall changed the vendor's library"
+update-alternatives --remove kioskadmin-payment-library "$vendor"
+rm -r "$vendor_dir"
+vendor_placed=false
+[ "$(readlink -f "$payment_link")" = /usr/lib/kioskadmin-terminal-simulator/libNepPosDLL64.so ] ||
+  fail "the simulator is not the payment library again once the vendor's is removed"
 $systemd_runs && systemctl is-active kioskadmin-config-service
 wait_for 20 "the service answering after the reinstall" configuration
 created || fail "the password was lost by the reinstall"
