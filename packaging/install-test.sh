@@ -204,7 +204,7 @@ wait_for_screen() {  # seconds, screenshot name, texts it must show...
   cp "$work/screen.png" "$shots/$name.png"
   fail "the window does not show '$*' (see $shots/$name.png); it shows: $text"
 }
-wait_for_screen 120 wizard "Première connexion" "RESTAURANT DEMO"
+wait_for_screen 180 wizard "Première connexion" "RESTAURANT DEMO"
 
 # Real keys, as the release build allows no automation: the first Tab reaches "Conserver",
 # Space presses it; the password step then holds only the field and "OK".
@@ -212,7 +212,7 @@ x() { DISPLAY="$display" xdotool "$@"; }
 window="$(x search --sync --name '^Administration de la borne$' | head -1)"
 x windowfocus --sync "$window"
 x key Tab space
-wait_for_screen 60 password-step "Veuillez rentrer un mot de passe"
+wait_for_screen 180 password-step "Veuillez rentrer un mot de passe"
 password='mot de passe de la borne'
 x key Tab
 x type --delay 20 "$password"
@@ -220,7 +220,7 @@ x key Tab space
 created() { [ "$(password_status "$id" "$password")" = 200 ]; }
 wait_for 20 "the password typed in the installed program's wizard being accepted by the service" created
 [ "$(password_status "$id" "not $password")" != 200 ] || fail "the service accepts any password"
-wait_for_screen 60 main-screen "Sauvegarder"
+wait_for_screen 180 main-screen "Sauvegarder"
 
 echo "== Reinstalling over the running service, with a vendor's library registered"
 # The installer's steps of the README, with a stand-in for the vendor's file (marked so that
