@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { HexColorPicker } from 'react-colorful';
 import { SectionTitle } from '../../components/section-title';
 import { useColours } from '../../lib/state/colours-context';
-import { readColour } from './colour-value';
+import { readColour } from '../../lib/colour-value';
 import '../../components/panel-layout.css';
 import './colours-panel.css';
 
