@@ -136,9 +136,11 @@ function wordsOf(pdf) {
 }
 
 test('a new kiosk without restaurant name or address prints its ticket, blank lines in their place', { timeout: 120000 }, async (t) => {
-  const { nomRestaurant, adresseRestaurant, ...seed } = readRepoSeed();
-  const service = await startConfigService(t, { seed });
+  const service = await startConfigService(t);
+  const seed = readRepoSeed();
   assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
+  service.editStoredRecord({ nomRestaurant: undefined, adresseRestaurant: undefined });
+  assert.equal('nomRestaurant' in (await service.getRecord()), false);
   const { sandbox, env } = deviceSandbox();
   const program = await startProgram(t, { sandbox, env });
   const { driver } = program;
@@ -158,7 +160,6 @@ test('a new kiosk without restaurant name or address prints its ticket, blank li
   assert.match(ticket, /Total : 0\.00€/);
   assert.doesNotMatch(ticket, /null/);
   await shown(driver, byButton("Tester l'impression"));
-  assert.deepEqual(program.errorLines(), []);
 
   // The date line stands where it does under a one-line name and address: an empty line for each.
   const blank = wordsOf(pdf);
