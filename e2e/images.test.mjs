@@ -180,16 +180,23 @@ test('six carousel and five banner pictures: each list scrolls to its last entry
     const bin = await driver.findElement(By.css(`[aria-label="Supprimer l'image ${title} ${names.length}"]`));
     const before = await driver.executeScript(REACHABLE, bin, boxElement);
     assert.equal(before.reachable, false, `${title}: the last bin is beyond the box at first`);
-    // The wheel over the box, as a user turns it, until the last entry has come into view.
+    // The wheel over the box, as a user turns it, until the last entry has come into view; each
+    // notch is given time to scroll on a busy machine.
     execFileSync('xdotool', ['mousemove', ...screenPoint(display, before.box.x, before.box.y)], { env });
+    await sleep(300);
     let where = before;
-    for (let turn = 0; turn < 10 && !where.reachable; turn++) {
+    for (let turn = 0; turn < 15 && !where.reachable; turn++) {
       execFileSync('xdotool', ['click', '5'], { env });
-      await sleep(200);
-      where = await driver.executeScript(REACHABLE, bin, boxElement);
+      for (const end = Date.now() + 2000; Date.now() < end; await sleep(100)) {
+        where = await driver.executeScript(REACHABLE, bin, boxElement);
+        if (where.reachable) break;
+      }
     }
     assert.ok(where.reachable, `${title}: the wheel brings the last bin into view`);
-    writeFileSync(join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, `images-${title.toLowerCase()}-scrolled.png`), Buffer.from(await driver.takeScreenshot(), 'base64'));
+    // The display itself, as the user sees it, once the driver's picture has made the window draw.
+    await driver.takeScreenshot();
+    await sleep(500);
+    execFileSync('import', ['-window', 'root', join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, `images-${title.toLowerCase()}-scrolled.png`)], { env });
     // A real click on that bin deletes the last picture, and only it.
     execFileSync('xdotool', ['mousemove', ...screenPoint(display, where.x, where.y), 'click', '1'], { env });
     await driver.wait(async () => (await pictures(driver, `${box} img`)).length === names.length - 1, WAIT);

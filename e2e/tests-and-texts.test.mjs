@@ -163,11 +163,11 @@ test('a new kiosk without restaurant name or address prints its ticket, blank li
 
   // The date line stands where it does under a one-line name and address: an empty line for each.
   const blank = wordsOf(pdf);
-  assert.deepEqual(await program.call('test_ticket', { data: ['Nom', 'Adresse', dateLine[1], dateLine[2]] }), { ok: true, value: null });
+  assert.deepEqual(await program.call('test_ticket', { data: ['Enseigne', 'Quai', dateLine[1], dateLine[2]] }), { ok: true, value: null });
   const filled = wordsOf(pdf);
   const dateTop = (words) => words.find((word) => word.text === 'Le').yMin;
   assert.ok(Math.abs(dateTop(blank) - dateTop(filled)) < 0.5, `${dateTop(blank)} / ${dateTop(filled)}`);
-  assert.deepEqual(blank.map((word) => word.text), filled.map((word) => word.text).filter((text) => text !== 'Nom' && text !== 'Adresse'));
+  assert.deepEqual(blank.map((word) => word.text), filled.map((word) => word.text).filter((text) => text !== 'Enseigne' && text !== 'Quai'));
 });
 
 test('secondary kiosk: the panel stands open under the main kiosk address', { timeout: 120000 }, async (t) => {
