@@ -248,6 +248,16 @@ export async function startConfigService(t, { seed } = {}) {
       });
       return JSON.parse(text);
     },
+    // Changes the stored record behind the service's back, as another configuration service may
+    // deliver it (keys missing, values our rules refuse): each key gets its value, or is removed
+    // when the value is undefined.
+    editStoredRecord(changes) {
+      const quote = (text) => `'${text.replaceAll("'", "''")}'`;
+      let record = 'record';
+      for (const [key, value] of Object.entries(changes))
+        record = value === undefined ? `json_remove(${record}, '$.${key}')` : `json_set(${record}, '$.${key}', json(${quote(JSON.stringify(value))}))`;
+      execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(data, 'config-service.sqlite3'), `UPDATE configuration SET record = ${record}`]);
+    },
     async getRecord() {
       const answer = await fetch(`${url}/configuration`);
       if (!answer.ok) throw new Error(`GET /configuration: ${answer.status}`);

@@ -1,6 +1,7 @@
 // The images panels through the real program: pictures chosen in the real GTK file chooser (driven
 // with xdotool on the test's X display), shown, one deleted, then saved; the record names exactly
-// the remaining files and the image folder holds them. Also the page's speed with a large carousel.
+// the remaining files and the image folder holds them. Lists longer than their boxes scroll under
+// the real mouse wheel to their last entries. Also the page's speed with a large carousel.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -135,4 +136,81 @@ test('bad names and contents in the record leave empty places; a hostile name re
   const lines = program.errorLines();
   assert.ok(lines.some((line) => line.includes('../../../etc/passwd')), lines.join('\n'));
   assert.ok(lines.some((line) => line.startsWith('[ERROR] Error reading image : ')), lines.join('\n'));
+});
+
+// Where the page's point (x, y) is on the X display: the window's place plus the point.
+function screenPoint(display, x, y) {
+  const env = { ...process.env, DISPLAY: display };
+  const window = execFileSync('xdotool', ['search', '--onlyvisible', '--name', '^Administration de la borne$'], { env, encoding: 'utf8' }).trim().split('\n')[0];
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', window], { env, encoding: 'utf8' });
+  const at = (name) => Number(new RegExp(`^${name}=(-?\\d+)`, 'm').exec(geometry)[1]);
+  return [String(Math.round(at('X') + x)), String(Math.round(at('Y') + y))];
+}
+
+// Whether a user can see and hit `element`: its centre lies inside its list box and the page
+// finds it there. Answers the centre too.
+const REACHABLE = `
+  const [element, box] = arguments;
+  const inner = element.getBoundingClientRect();
+  const outer = box.getBoundingClientRect();
+  const x = inner.left + inner.width / 2, y = inner.top + inner.height / 2;
+  const inside = x > outer.left && x < outer.right && y > outer.top && y < outer.bottom;
+  return { x, y, box: { x: outer.left + outer.width / 2, y: outer.top + outer.height / 2 }, reachable: inside && element.contains(document.elementFromPoint(x, y)) };`;
+
+test('six carousel and five banner pictures: each list scrolls to its last entry, whose own bin deletes it', { timeout: 240000 }, async (t) => {
+  const carrousel = ['c1.png', 'c2.png', 'c3.png', 'c4.png', 'c5.png', 'c6.png'];
+  const bandeau = ['b1.png', 'b2.png', 'b3.png', 'b4.png', 'b5.png'];
+  const { service, sandbox } = await setUp(t, { imagesCarrousel: carrousel, imagesBandeau: bandeau });
+  const colours = ['red', 'orange', 'gold', 'green', 'blue', 'purple'];
+  carrousel.forEach((name, i) => picture(sandbox.dirs.images, name, colours[i]));
+  bandeau.forEach((name, i) => picture(sandbox.dirs.images, name, colours[i], '300x60'));
+  const display = await startDisplay();
+  const program = await startProgram(t, { display, sandbox });
+  const { driver } = program;
+  await logIn(driver);
+  const env = { ...process.env, DISPLAY: display };
+
+  const lists = [
+    { box: '.carrousel-images', title: 'Carrousel', names: carrousel },
+    { box: '.bandeau-images', title: 'Bandeau', names: bandeau },
+  ];
+  for (const { box, title, names } of lists) {
+    await driver.wait(async () => (await pictures(driver, `${box} img`)).every((p) => p.drawn) && (await pictures(driver, `${box} img`)).length === names.length, WAIT);
+    const boxElement = await driver.findElement(By.css(box));
+    const bin = await driver.findElement(By.css(`[aria-label="Supprimer l'image ${title} ${names.length}"]`));
+    const before = await driver.executeScript(REACHABLE, bin, boxElement);
+    assert.equal(before.reachable, false, `${title}: the last bin is beyond the box at first`);
+    // The wheel over the box, as a user turns it, until the last entry has come into view; each
+    // notch is given time to scroll on a busy machine.
+    execFileSync('xdotool', ['mousemove', ...screenPoint(display, before.box.x, before.box.y)], { env });
+    await sleep(300);
+    let where = before;
+    for (let turn = 0; turn < 15 && !where.reachable; turn++) {
+      execFileSync('xdotool', ['click', '5'], { env });
+      for (const end = Date.now() + 2000; Date.now() < end; await sleep(100)) {
+        where = await driver.executeScript(REACHABLE, bin, boxElement);
+        if (where.reachable) break;
+      }
+    }
+    assert.ok(where.reachable, `${title}: the wheel brings the last bin into view`);
+    // The display itself, as the user sees it, once the driver's picture has made the window draw.
+    await driver.takeScreenshot();
+    await sleep(500);
+    execFileSync('import', ['-window', 'root', join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, `images-${title.toLowerCase()}-scrolled.png`)], { env });
+    // A real click on that bin deletes the last picture, and only it.
+    execFileSync('xdotool', ['mousemove', ...screenPoint(display, where.x, where.y), 'click', '1'], { env });
+    await driver.wait(async () => (await pictures(driver, `${box} img`)).length === names.length - 1, WAIT);
+    assert.equal(existsSync(join(sandbox.dirs.images, names.at(-1))), false);
+    assert.deepEqual(
+      (await pictures(driver, `${box} img`)).map((p) => p.src),
+      names.slice(0, -1).map((name) => `data:image;base64,${base64Of(join(sandbox.dirs.images, name))}`),
+    );
+  }
+
+  await (await shown(driver, byButton('Sauvegarder et quitter'))).click();
+  await shown(driver, By.xpath(`//*[text()[normalize-space()="Configuration sauvegardée ! Voulez-vous quitter l'application ?"]]`));
+  const stored = service.storedRecord();
+  assert.deepEqual(stored.imagesCarrousel, carrousel.slice(0, -1));
+  assert.deepEqual(stored.imagesBandeau, bandeau.slice(0, -1));
+  assert.deepEqual(program.errorLines(), []);
 });

@@ -168,3 +168,104 @@ test('hostile texts in the record are shown as text, never run, and saved back u
   assert.deepEqual(body, { ...saved, firstConnection: false });
   assert.deepEqual(await service.getRecord(), { _id, ...body });
 });
+
+// Logs in to the main screen of the seed record changed by `changes` (see editStoredRecord) in
+// the built page; answers the page and the service.
+async function openMainScreen(t, changes) {
+  const service = await startConfigService(t);
+  assert.equal(await service.createPassword(readRepoSeed()._id, 'secret'), 201);
+  service.editStoredRecord(changes);
+  const url = await servePage(t);
+  const page = await openPortraitPage(t);
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  return { page, service };
+}
+
+async function screenshot(page, name) {
+  if (process.env.E2E_SCREENSHOT_DIR) await page.screenshot({ path: join(process.env.E2E_SCREENSHOT_DIR, name) });
+}
+
+test('the mock-up draws a colour stored without "#", tags without a secondary colour in the text colour, the seeded footer spaced', { timeout: 90000 }, async (t) => {
+  const { page, service } = await openMainScreen(t, { couleurPrincipale: 'c0392b', couleurSecondaire: undefined });
+  const { _id, ...delivered } = await service.getRecord();
+  assert.equal('couleurSecondaire' in delivered, false);
+  const drawn = await page.evaluate(() => {
+    const style = (selector) => getComputedStyle(document.querySelector(selector));
+    return {
+      painted: ['.borne-header-container', '.borne-menu-container', '.borne-footer-container'].map((part) => style(part).backgroundColor),
+      text: style('.borne-filtre-container').color,
+      tags: [...document.querySelectorAll('.borne-filtre-tag')].map((tag) => [getComputedStyle(tag).color, getComputedStyle(tag).backgroundColor]),
+      prices: [...document.querySelectorAll('.borne-articles-article-info')].map((price) => getComputedStyle(price).color),
+      footer: [...document.querySelectorAll('.borne-footer-menu span')].map((span) => span.textContent),
+    };
+  });
+  await screenshot(page, 'mockup-colours-without-hash.png');
+  assert.deepEqual(drawn.painted, Array(3).fill('rgb(192, 57, 43)'));
+  assert.notEqual(drawn.text, 'rgb(255, 255, 255)');
+  assert.deepEqual(drawn.tags, Array(2).fill([drawn.text, 'rgba(0, 0, 0, 0)']));
+  assert.deepEqual(drawn.prices, Array(3).fill(drawn.text));
+  assert.deepEqual(drawn.footer, ['0 article(s)', 'Voir mon panier', '0.00€']);
+
+  // Nothing moved the pickers: the colours go back as they came (our service then refuses them).
+  const sent = page.waitForRequest((request) => request.method() === 'PUT');
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
+  assert.deepEqual((await sent).postDataJSON(), delivered);
+});
+
+test('one main landmark and one level-one heading on every screen; every control named in French', { timeout: 90000 }, async (t) => {
+  const seed = readRepoSeed();
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const url = await servePage(t);
+  const page = await openPortraitPage(t);
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+  const cdp = await page.context().newCDPSession(page);
+  const landmarks = async () => {
+    const heading = page.getByRole('heading', { level: 1 });
+    assert.equal(await page.getByRole('main').count(), 1);
+    assert.deepEqual(await heading.allTextContents(), ['Administration de la borne']);
+    // Read, not drawn.
+    const box = await heading.boundingBox();
+    assert.ok(box.width <= 1 && box.height <= 1, JSON.stringify(box));
+  };
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').waitFor();
+  await landmarks();
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  await landmarks();
+
+  // The names the browser gives the controls: none empty, none the drawn sign or the picker's English.
+  const { nodes } = await cdp.send('Accessibility.getFullAXTree');
+  const controls = nodes
+    .filter((node) => !node.ignored && ['button', 'radio', 'slider', 'switch', 'checkbox', 'textbox', 'combobox'].includes(node.role?.value))
+    .map((node) => [node.role.value, node.name?.value ?? '']);
+  assert.ok(controls.length > 30, JSON.stringify(controls));
+  assert.deepEqual(controls.filter(([, name]) => ['', '-', '+', 'Color', 'Hue'].includes(name.trim())), []);
+  const named = (role) => controls.filter(([r]) => r === role).map(([, name]) => name);
+  for (const name of ['Diminuer le délai de la pop-up', 'Augmenter le délai de la pop-up', "Diminuer le délai d'inactivité", "Augmenter le délai d'inactivité"])
+    assert.ok(named('button').includes(name), name);
+  assert.deepEqual(named('radio'), ['Cartes arrondies', 'Cartes carrées', 'Images sans fond', 'Images avec fond']);
+  assert.deepEqual(named('slider'), [
+    'Couleur principale : saturation et luminosité',
+    'Couleur principale : teinte',
+    'Couleur secondaire : saturation et luminosité',
+    'Couleur secondaire : teinte',
+  ]);
+
+  // The names lead to the controls that do what they say.
+  await page.getByRole('button', { name: "Augmenter le délai d'inactivité" }).click();
+  await page.getByRole('group', { name: "Délai d'inactivité" }).getByText('121').waitFor();
+  await page.getByRole('radio', { name: 'Cartes carrées' }).click();
+  assert.equal(await page.getByRole('radio', { name: 'Cartes carrées' }).getAttribute('aria-checked'), 'true');
+  const area = page.getByRole('slider', { name: 'Couleur principale : saturation et luminosité' });
+  await area.focus();
+  await page.keyboard.press('ArrowUp');
+  await page.waitForFunction(() => /^Saturation \d+ %, luminosité \d+ %$/.test(document.querySelector('.react-colorful__saturation [role="slider"]').getAttribute('aria-valuetext')));
+  await screenshot(page, 'main-screen-names.png');
+});

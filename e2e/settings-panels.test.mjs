@@ -17,7 +17,7 @@ const bySwitch = (title) => By.xpath(`//input[${titled(title)}]/ancestor::span[c
 const byStepperButton = (title, sign) => By.xpath(`//div[@role='group'][${titled(title)}]//button[normalize-space()='${sign}']`);
 const byChoiceBox = (title, index) => By.xpath(`//div[@role='radiogroup'][${titled(title)}]/button[${index}]`);
 const bySelect = (label) => By.xpath(`//select[@id=//label[normalize-space()=${literal(label)}]/@for]`);
-const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label='Color']`);
+const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label=${literal(`${title} : saturation et luminosité`)}]`);
 
 // Also draws the window: under Xvfb the web view runs no animation frame before its first drawing.
 async function screenshot(driver, name) {

@@ -1,6 +1,7 @@
 // The technical parameters panel and the kiosk texts editor in the real program: the terminal
 // test against the simulator (success, then a refusal), the test ticket written to the temporary
-// folder, and kiosk texts edited, emptied and saved through the empty-fields warning.
+// folder (also for a record without restaurant name or address), and kiosk texts edited, emptied
+// and saved through the empty-fields warning.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -126,6 +127,47 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
     dialogcodepromo: { ...seed.traduction.dialogcodepromo, valider: '' },
   });
   assert.deepEqual({ ...stored, traduction: seed.traduction }, { ...seed, ipTpe: '10.1.2.3', firstConnection: false });
+});
+
+// Where each word of a PDF's first page stands: [{ text, yMin }], read back with poppler.
+function wordsOf(pdf) {
+  const html = execFileSync('pdftotext', ['-bbox', pdf, '-'], { encoding: 'utf8' });
+  return [...html.matchAll(/<word xMin="[\d.]+" yMin="([\d.]+)"[^>]*>([^<]*)<\/word>/g)].map(([, yMin, text]) => ({ text, yMin: Number(yMin) }));
+}
+
+test('a new kiosk without restaurant name or address prints its ticket, blank lines in their place', { timeout: 120000 }, async (t) => {
+  const service = await startConfigService(t);
+  const seed = readRepoSeed();
+  assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
+  service.editStoredRecord({ nomRestaurant: undefined, adresseRestaurant: undefined });
+  assert.equal('nomRestaurant' in (await service.getRecord()), false);
+  const { sandbox, env } = deviceSandbox();
+  const program = await startProgram(t, { sandbox, env });
+  const { driver } = program;
+  await logIn(driver);
+  await click(driver, await see(driver, 'Paramètres techniques'));
+  await click(driver, await see(driver, 'Tests'));
+  await press(driver, "Tester l'impression");
+
+  const pdf = join(sandbox.dirs.tmp, 'test.pdf');
+  for (let i = 0; i < 100 && !existsSync(pdf); i++) await sleep(100);
+  const ticket = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
+  const dateLine = /Le (\d\d\/\d\d\/\d{4}) à (\d\d:\d\d:\d\d)/.exec(ticket);
+  assert.ok(dateLine, ticket);
+  const today = new Intl.DateTimeFormat('fr-FR', { day: '2-digit', month: '2-digit', year: 'numeric' }).format(new Date());
+  assert.equal(dateLine[1], today);
+  assert.match(ticket, /Ceci est un ticket de test/);
+  assert.match(ticket, /Total : 0\.00€/);
+  assert.doesNotMatch(ticket, /null/);
+  await shown(driver, byButton("Tester l'impression"));
+
+  // The date line stands where it does under a one-line name and address: an empty line for each.
+  const blank = wordsOf(pdf);
+  assert.deepEqual(await program.call('test_ticket', { data: ['Enseigne', 'Quai', dateLine[1], dateLine[2]] }), { ok: true, value: null });
+  const filled = wordsOf(pdf);
+  const dateTop = (words) => words.find((word) => word.text === 'Le').yMin;
+  assert.ok(Math.abs(dateTop(blank) - dateTop(filled)) < 0.5, `${dateTop(blank)} / ${dateTop(filled)}`);
+  assert.deepEqual(blank.map((word) => word.text), filled.map((word) => word.text).filter((text) => text !== 'Enseigne' && text !== 'Quai'));
 });
 
 test('secondary kiosk: the panel stands open under the main kiosk address', { timeout: 120000 }, async (t) => {

@@ -3,6 +3,7 @@
 import { Suspense, useEffect } from 'react';
 import { FirstConnectionWizard } from '../features/first-connection/first-connection-wizard';
 import { PasswordPrompt } from '../features/password-prompt/password-prompt';
+import { t } from '../lib/i18n/first-screen';
 import { useAppState } from '../lib/state/app-state-context';
 import { useKioskIdentity } from '../lib/state/kiosk-identity-context';
 import { useTextsEditor } from '../lib/state/texts-editor-context';
@@ -39,11 +40,13 @@ export function AppRoot() {
     return () => clearTimeout(timer);
   }, []);
   return (
-    <div className="app-container">
+    <main className="app-container">
+      {/* No screen draws the page's title: it is there for assistive technology alone. */}
+      <h1 className="visually-hidden">{t('configuration.titre')}</h1>
       {/* Nothing is drawn while a screen's file is still loading: the container keeps the background. */}
       <Suspense fallback={null}>
         <CurrentScreen />
       </Suspense>
-    </div>
+    </main>
   );
 }

@@ -47,7 +47,7 @@ describe('settings panels', { timeout: 90000 }, () => {
     await user.click(switchNamed('Saisie du mail client'));
     await user.click(switchNamed('Paiement en caisse'));
     await user.click(switchNamed('Commande à emporter'));
-    await user.click(stepper('Délai de la pop-up').getByRole('button', { name: '+' }));
+    await user.click(stepper('Délai de la pop-up').getByRole('button', { name: 'Augmenter le délai de la pop-up' }));
     await user.click(radios('Format des cartes')[0]);
     await user.click(switchNamed('Rubalises'));
     await user.selectOptions(fontSelect('Police secondaire'), 'Karantina');
@@ -98,9 +98,9 @@ describe('settings panels', { timeout: 90000 }, () => {
     expect(popup.getByText('15')).toBeInTheDocument();
     expect(inactivity.getByText('120')).toBeInTheDocument();
     expect(screen.getAllByText('secondes')).toHaveLength(2);
-    await user.click(popup.getByRole('button', { name: '-' }));
+    await user.click(popup.getByRole('button', { name: 'Diminuer le délai de la pop-up' }));
     expect(popup.getByText('15')).toBeInTheDocument();
-    await user.click(inactivity.getByRole('button', { name: '-' }));
+    await user.click(inactivity.getByRole('button', { name: "Diminuer le délai d'inactivité" }));
     expect(inactivity.getByText('119')).toBeInTheDocument();
     expect(await save()).toMatchObject({ delai: 119, delaiPopUp: 15 });
   });
@@ -116,9 +116,9 @@ describe('settings panels', { timeout: 90000 }, () => {
     const { user, save } = await openPage(fullRecord({ delai: 30 }));
     const inactivity = stepper("Délai d'inactivité");
     expect(inactivity.getByText('30')).toBeInTheDocument();
-    await user.click(inactivity.getByRole('button', { name: '-' }));
+    await user.click(inactivity.getByRole('button', { name: "Diminuer le délai d'inactivité" }));
     expect(inactivity.getByText('30')).toBeInTheDocument();
-    await user.click(inactivity.getByRole('button', { name: '+' }));
+    await user.click(inactivity.getByRole('button', { name: "Augmenter le délai d'inactivité" }));
     expect(await save()).toMatchObject({ delai: 31 });
   });
 
@@ -126,6 +126,9 @@ describe('settings panels', { timeout: 90000 }, () => {
     const { user } = await openPage(fullRecord({ choixFormat: 'FORMAT_CARRE', choixStyle: 'IMAGES_SANS_FOND' }));
     const [roundBox, squareBox] = radios('Format des cartes');
     const [cutOut, withBackground] = radios('Style des cartes');
+    // Each box is named by the format or style it stores.
+    const named = (name: string) => screen.getByRole('radio', { name });
+    expect([roundBox, squareBox, cutOut, withBackground]).toEqual(['Cartes arrondies', 'Cartes carrées', 'Images sans fond', 'Images avec fond'].map(named));
     expect(squareBox).toHaveAttribute('aria-checked', 'true');
     expect(squareBox).toHaveClass('format-box-selected');
     expect(roundBox).not.toHaveClass('format-box-selected');

@@ -6,7 +6,7 @@ export interface Commands {
   get_carrousel: { args: { images: string[] }; result: string[] };
   delete_carrousel: { args: { image: string }; result: unknown };
   select_and_save_image: { args: Record<string, never>; result: string };
-  test_ticket: { args: { data: (string | null)[] }; result: unknown };
+  test_ticket: { args: { data: string[] }; result: unknown };
   test_tpe: { args: { urlNepting: string; merchantCode: string; ipTpe: string }; result: string };
   quit: { args: Record<string, never>; result: unknown };
 }

@@ -13,10 +13,18 @@ import sampleProduct from '../../assets/samples/sample-product.png';
 import '../../components/panel-layout.css';
 import './card-format-panel.css';
 
-function ChoiceBox({ chosen, rounded, onChoose, className, children }: { chosen: boolean; rounded: boolean; onChoose: () => void; className: string; children?: ReactNode }) {
+// Named by the format or style it stores: the drawn box shows only a shape or a sample.
+function ChoiceBox({ label, chosen, rounded, onChoose, className, children }: {
+  label: string;
+  chosen: boolean;
+  rounded: boolean;
+  onChoose: () => void;
+  className: string;
+  children?: ReactNode;
+}) {
   const classes = ['format-box', className, rounded ? 'format-box-rounded' : '', chosen ? 'format-box-selected' : ''];
   return (
-    <button type="button" role="radio" aria-checked={chosen} className={classes.filter(Boolean).join(' ')} onClick={onChoose}>
+    <button type="button" role="radio" aria-checked={chosen} aria-label={label} className={classes.filter(Boolean).join(' ')} onClick={onChoose}>
       {children}
     </button>
   );
@@ -51,15 +59,15 @@ export function CardFormatPanel() {
     <section className="panel panel-fill format-container">
       <div className="format-boxes-container">
         <ChoiceGroup title={t('configuration.formatrestaurant.formatcartes')}>
-          <ChoiceBox className="format-box-shape" rounded chosen={rounded} onChoose={() => setFormatCarte('FORMAT_ARRONDI')} />
-          <ChoiceBox className="format-box-shape" rounded={false} chosen={!rounded} onChoose={() => setFormatCarte('FORMAT_CARRE')} />
+          <ChoiceBox label={t('configuration.formatrestaurant.formatarrondi')} className="format-box-shape" rounded chosen={rounded} onChoose={() => setFormatCarte('FORMAT_ARRONDI')} />
+          <ChoiceBox label={t('configuration.formatrestaurant.formatcarre')} className="format-box-shape" rounded={false} chosen={!rounded} onChoose={() => setFormatCarte('FORMAT_CARRE')} />
         </ChoiceGroup>
         <ChoiceGroup title={t('configuration.formatrestaurant.stylecartes')}>
-          <ChoiceBox className="format-box-cut-out" rounded={rounded} chosen={cutOut} onChoose={() => setStyleCarte('IMAGES_SANS_FOND')}>
+          <ChoiceBox label={t('configuration.formatrestaurant.imagessansfond')} className="format-box-cut-out" rounded={rounded} chosen={cutOut} onChoose={() => setStyleCarte('IMAGES_SANS_FOND')}>
             <img className="format-sample-product" src={sampleProduct} alt="" />
             <span>{article}</span>
           </ChoiceBox>
-          <ChoiceBox className="format-box-background" rounded={rounded} chosen={!cutOut} onChoose={() => setStyleCarte('IMAGES_AVEC_FOND')}>
+          <ChoiceBox label={t('configuration.formatrestaurant.imagesavecfond')} className="format-box-background" rounded={rounded} chosen={!cutOut} onChoose={() => setStyleCarte('IMAGES_AVEC_FOND')}>
             <img className="format-sample-dish" src={sampleDish} alt="" />
             <span>{article}</span>
           </ChoiceBox>

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import { ColoursProvider } from '../../lib/state/colours-context';
@@ -24,7 +24,8 @@ function renderPanel(couleurPrincipale: unknown, couleurSecondaire: unknown = '#
       <ColoursPanel />
     </ColoursProvider>,
   );
-  const [main, secondary] = screen.getAllByRole('slider', { name: 'Color' });
+  const main = screen.getByRole('slider', { name: 'Couleur principale : saturation et luminosité' });
+  const secondary = screen.getByRole('slider', { name: 'Couleur secondaire : saturation et luminosité' });
   return { main, secondary, setCouleurPrincipale, setCouleurSecondaire };
 }
 
@@ -67,6 +68,20 @@ describe('ColoursPanel', () => {
       expect(setCouleurPrincipale, String(bad)).toHaveBeenCalledWith('#0d0d0d');
       cleanup();
     }
+  });
+
+  it('names each picker and its two areas in French, also the value it moves to', async () => {
+    const { main } = renderPanel('#000000');
+    for (const title of ['Couleur principale', 'Couleur secondaire']) {
+      const picker = screen.getByRole('group', { name: title });
+      expect(within(picker).getAllByRole('slider').map((slider) => slider.getAttribute('aria-label'))).toEqual([
+        `${title} : saturation et luminosité`,
+        `${title} : teinte`,
+      ]);
+    }
+    expect(main).toHaveAttribute('aria-valuetext', 'Saturation 0 %, luminosité 0 %');
+    brighten(main);
+    await waitFor(() => expect(main).toHaveAttribute('aria-valuetext', 'Saturation 0 %, luminosité 5 %'));
   });
 
   it('stores the moved picker only in its own value', () => {

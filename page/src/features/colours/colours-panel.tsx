@@ -1,20 +1,34 @@
 // The kiosk's main and secondary colours, each on a hexadecimal picker without transparency.
 
-import { memo, useCallback } from 'react';
+import { memo, useCallback, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { HexColorPicker } from 'react-colorful';
 import { SectionTitle } from '../../components/section-title';
 import { useColours } from '../../lib/state/colours-context';
-import { readColour } from './colour-value';
+import { readColour } from '../../lib/colour-value';
+import { useFrenchPickerNames } from './french-picker-names';
 import '../../components/panel-layout.css';
 import './colours-panel.css';
 
 // Memoised: a drag on one picker redraws that picker only, not its neighbour.
 const ColourColumn = memo(function ColourColumn({ title, colour, onChange }: { title: string; colour: unknown; onChange: (colour: string) => void }) {
+  const { t } = useTranslation();
+  const picker = useRef<HTMLDivElement>(null);
+  const names = useMemo(
+    () => ({
+      saturation: t('configuration.couleursrestaurant.zonesaturation', { couleur: title }),
+      hue: t('configuration.couleursrestaurant.zoneteinte', { couleur: title }),
+      value: (saturation: string, luminosite: string) => t('configuration.couleursrestaurant.valeursaturation', { saturation, luminosite }),
+    }),
+    [t, title],
+  );
+  useFrenchPickerNames(picker, names);
   return (
     <div className="couleurs-couleur">
       <SectionTitle text={title} />
-      <HexColorPicker color={readColour(colour)} onChange={onChange} aria-label={title} />
+      <div ref={picker}>
+        <HexColorPicker color={readColour(colour)} onChange={onChange} aria-label={title} role="group" />
+      </div>
     </div>
   );
 });

@@ -113,6 +113,16 @@ describe('KioskMockup', () => {
     expect(q('.borne-header-container').style.fontFamily).toBe('');
   });
 
+  it('draws colours stored without "#" as the colours they stand for, and leaves the stored text alone', async () => {
+    const { q, all } = await renderMockup({ couleurPrincipale: '112233', couleurSecondaire: 'ABC' });
+    for (const part of ['.borne-header-container', '.borne-menu-container', '.borne-footer-container']) expect(q(part).style.background).toBe('rgb(17, 34, 51)');
+    expect(q('.borne-filtre-tag').style.color).toBe('rgb(170, 187, 204)');
+    expect(q('.borne-filtre-tag-selectionne').style.background).toBe('rgb(170, 187, 204)');
+    expect(q('.borne-filtre-tag-selectionne').style.color).toBe('');
+    for (const price of all('.borne-articles-article-info')) expect(price.style.color).toBe('rgb(170, 187, 204)');
+    expect([state.couleurPrincipale, state.couleurSecondaire]).toEqual(['112233', 'ABC']);
+  });
+
   it('draws the cut-out product centred, or the faded dish aligned to the start for any other style', async () => {
     const { q, all } = await renderMockup({ choixStyle: 'IMAGES_SANS_FOND', infoArticle: true });
     expect(q('.borne-articles-article img').getAttribute('src')).toMatch(/sample-product/);
@@ -152,7 +162,11 @@ describe('KioskMockup', () => {
     );
     expect(q('.borne-header-container').style.background).toBe('');
     expect(q('.borne-footer-container').style.background).toBe('');
+    // Both tags and the prices in the page's text colour: no white text on nothing.
     expect(q('.borne-filtre-tag').style.color).toBe('');
+    expect(q('.borne-filtre-tag-selectionne').style.background).toBe('');
+    expect(q('.borne-filtre-tag-selectionne').style.color).toBe('inherit');
+    expect(q('.borne-articles-article-info').style.color).toBe('');
     expect(q('.borne-articles-article').style.fontFamily).toBe('');
     expect(q('.borne-header-logo img')).not.toHaveAttribute('src');
     expect(all('.borne-carrousel-slide')).toHaveLength(0);

@@ -7,6 +7,7 @@ import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import HomeOutlinedIcon from '@mui/icons-material/HomeOutlined';
 import InfoOutlinedIcon from '@mui/icons-material/InfoOutlined';
 import { Base64Image } from '../../components/base64-image';
+import { drawnColour } from '../../lib/colour-value';
 import { readKioskText } from '../../lib/kiosk-texts';
 import { useAppState } from '../../lib/state/app-state-context';
 import { useCardFormat } from '../../lib/state/card-format-context';
@@ -36,7 +37,7 @@ function Header() {
   const { couleurPrincipale } = useColours();
   const { logo64b } = useImages();
   return (
-    <div className="borne-header-container" style={{ background: couleurPrincipale || undefined }}>
+    <div className="borne-header-container" style={{ background: drawnColour(couleurPrincipale) }}>
       <div />
       <div className="borne-header-logo">
         <Base64Image base64={logo64b} prefix="data:image/png;base64," alt="" />
@@ -57,7 +58,7 @@ function Menu() {
     <div
       className="borne-menu-container"
       style={{
-        background: couleurPrincipale || undefined,
+        background: drawnColour(couleurPrincipale),
         fontFamily: fontFamily(policeSecondaire),
         fontSize: menuFontSize(policeSecondaire),
       }}
@@ -78,7 +79,7 @@ function Filters() {
   const { couleurSecondaire } = useColours();
   const { policePrincipale } = useFonts();
   const { traduction } = useAppState();
-  const colour = couleurSecondaire || undefined;
+  const colour = drawnColour(couleurSecondaire);
   return (
     <div className="borne-filtre-container" style={{ fontFamily: fontFamily(policePrincipale) }}>
       <div className="borne-filtre-titre">{readKioskText(traduction, 'commande.choixarticle')}</div>
@@ -86,7 +87,8 @@ function Filters() {
         <div className="borne-filtre-tag" style={{ color: colour }}>
           {t('preview.borne.bornebody.bornearticles.filtre1')}
         </div>
-        <div className="borne-filtre-tag borne-filtre-tag-selectionne" style={{ background: colour }}>
+        {/* White on the colour; without one, the page's text colour, as the other tag. */}
+        <div className="borne-filtre-tag borne-filtre-tag-selectionne" style={{ background: colour, color: colour ? undefined : 'inherit' }}>
           {t('preview.borne.bornebody.bornearticles.filtre2')}
         </div>
       </div>
@@ -121,7 +123,7 @@ function Cards() {
             />
           </div>
           <div className="borne-articles-article-titre">{t(`preview.borne.bornebody.bornearticles.${article}`)}</div>
-          <div className="borne-articles-article-info" style={{ color: couleurSecondaire || undefined }}>
+          <div className="borne-articles-article-info" style={{ color: drawnColour(couleurSecondaire) }}>
             <span>{SAMPLE_PRICE}</span>
             {infoArticle === true && <InfoOutlinedIcon fontSize="inherit" data-testid="borne-article-info-icon" />}
           </div>
@@ -140,7 +142,7 @@ function Footer() {
     <div
       className="borne-footer-container"
       style={{
-        background: couleurPrincipale || undefined,
+        background: drawnColour(couleurPrincipale),
         fontFamily: fontFamily(policePrincipale),
         fontSize: footerFontSize(policePrincipale),
       }}

@@ -12,13 +12,29 @@ import { NumberStepper } from './number-stepper';
 export const POPUP_DELAY_FALLBACK = 15;
 export const INACTIVITY_DELAY_FALLBACK = 120;
 
-function Delay({ title, unit, value, fallback, minValue, onChange }: { title: string; unit: string; value: unknown; fallback: number; minValue: number; onChange: (seconds: number) => void }) {
+function Delay({ title, unit, lowerLabel, raiseLabel, value, fallback, minValue, onChange }: {
+  title: string;
+  unit: string;
+  lowerLabel: string;
+  raiseLabel: string;
+  value: unknown;
+  fallback: number;
+  minValue: number;
+  onChange: (seconds: number) => void;
+}) {
   const titleId = useId();
   return (
     <div className="delai-container">
       <SectionTitle id={titleId} text={title} icon={<AccessTimeIcon />} />
       <div className="delai-timer">
-        <NumberStepper number={typeof value === 'number' && Number.isFinite(value) ? value : fallback} setNumber={onChange} minValue={minValue} labelledBy={titleId} />
+        <NumberStepper
+          number={typeof value === 'number' && Number.isFinite(value) ? value : fallback}
+          setNumber={onChange}
+          minValue={minValue}
+          labelledBy={titleId}
+          lowerLabel={lowerLabel}
+          raiseLabel={raiseLabel}
+        />
         <span>{unit}</span>
       </div>
     </div>
@@ -33,6 +49,8 @@ export function DelaysPanel() {
       <Delay
         title={t('configuration.parametresrestaurant.delaipopup.delai')}
         unit={t('configuration.parametresrestaurant.delaipopup.secondes')}
+        lowerLabel={t('configuration.parametresrestaurant.delaipopup.diminuer')}
+        raiseLabel={t('configuration.parametresrestaurant.delaipopup.augmenter')}
         value={delaiPopUp}
         fallback={POPUP_DELAY_FALLBACK}
         minValue={DELAY_MINIMUMS.delaiPopUp}
@@ -41,6 +59,8 @@ export function DelaysPanel() {
       <Delay
         title={t('configuration.parametresrestaurant.delairestaurant.delai')}
         unit={t('configuration.parametresrestaurant.delairestaurant.secondes')}
+        lowerLabel={t('configuration.parametresrestaurant.delairestaurant.diminuer')}
+        raiseLabel={t('configuration.parametresrestaurant.delairestaurant.augmenter')}
         value={delai}
         fallback={INACTIVITY_DELAY_FALLBACK}
         minValue={DELAY_MINIMUMS.delai}

@@ -19,9 +19,11 @@ describe('NumberStepper', () => {
   ];
   it.each(cases)('shows %i (bounds %s..%s): "%s" hands over %s', async (number, minValue, maxValue, button, expected) => {
     const setNumber = vi.fn();
-    render(<NumberStepper number={number} setNumber={setNumber} minValue={minValue} maxValue={maxValue} />);
+    render(<NumberStepper number={number} setNumber={setNumber} minValue={minValue} maxValue={maxValue} lowerLabel="Diminuer le délai" raiseLabel="Augmenter le délai" />);
     expect(screen.getByText(String(number))).toBeInTheDocument();
-    await userEvent.click(screen.getByRole('button', { name: button }));
+    // Drawn as "-" and "+", named by what they do.
+    expect(screen.getByText(button)).toBeInTheDocument();
+    await userEvent.click(screen.getByRole('button', { name: button === '-' ? 'Diminuer le délai' : 'Augmenter le délai' }));
     if (expected === null) expect(setNumber).not.toHaveBeenCalled();
     else expect(setNumber.mock.calls).toEqual([[expected]]);
   });

@@ -8,9 +8,12 @@ export interface NumberStepperProps {
   maxValue?: number;
   /** Names the number for assistive technology (the delay's title). */
   labelledBy?: string;
+  /** What each button does, for assistive technology (the drawn "-" and "+" say only how). */
+  lowerLabel?: string;
+  raiseLabel?: string;
 }
 
-export function NumberStepper({ number, setNumber, minValue, maxValue, labelledBy }: NumberStepperProps) {
+export function NumberStepper({ number, setNumber, minValue, maxValue, labelledBy, lowerLabel, raiseLabel }: NumberStepperProps) {
   // A number already outside a bound may still move back towards it.
   const lower = () => {
     if (minValue === undefined || number > minValue) setNumber(number - 1);
@@ -20,7 +23,7 @@ export function NumberStepper({ number, setNumber, minValue, maxValue, labelledB
   };
   return (
     <div className="input-container" role="group" aria-labelledby={labelledBy}>
-      <button type="button" className="input-left" onClick={lower}>
+      <button type="button" className="input-left" aria-label={lowerLabel} onClick={lower}>
         -
       </button>
       <div className="input-center">
@@ -28,7 +31,7 @@ export function NumberStepper({ number, setNumber, minValue, maxValue, labelledB
           {number}
         </span>
       </div>
-      <button type="button" className="input-right" onClick={raise}>
+      <button type="button" className="input-right" aria-label={raiseLabel} onClick={raise}>
         +
       </button>
     </div>

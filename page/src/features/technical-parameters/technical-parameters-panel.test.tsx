@@ -134,7 +134,7 @@ describe('TechnicalParametersPanel', () => {
       await user.click(button);
       expect(within(button).getByRole('progressbar')).toBeInTheDocument();
       await user.click(button);
-      expect(host.called('test_ticket').map((call) => call.args)).toEqual([{ data: ['Chez Test', null, '03/02/2025', '09:05:07'] }]);
+      expect(host.called('test_ticket').map((call) => call.args)).toEqual([{ data: ['Chez Test', '', '03/02/2025', '09:05:07'] }]);
       await act(async () => printed[0].reject("Impossible d'écrire le ticket"));
       await waitFor(() => expect(within(button).getByText("Tester l'impression")).toBeInTheDocument());
       expect(consoleError).toHaveBeenCalledWith("Impossible d'écrire le ticket");

@@ -83,7 +83,7 @@ describe('TextsEditor', () => {
     const traduction = { ...SEEDED, inconnu: { garde: 'oui', liste: [1, 'deux'] }, panierbar: { ...SEEDED.panierbar, autre: 'x' } };
     const { user, state } = await renderEditor(traduction);
     await user.type(field('Nom des articles'), ' !');
-    expect(state().traduction).toEqual({ ...traduction, panierbar: { articles: 'article(s) !', consulter: 'Voir mon panier', autre: 'x' } });
+    expect(state().traduction).toEqual({ ...traduction, panierbar: { articles: ' article(s) !', consulter: 'Voir mon panier', autre: 'x' } });
     await user.clear(field('Titre de la page'));
     expect((state().traduction as typeof SEEDED).choixtypecommande.titrepage).toBe('');
     expect((state().traduction as { inconnu: unknown }).inconnu).toEqual(traduction.inconnu);
@@ -186,13 +186,13 @@ describe('the texts editor in the page', () => {
     await waitFor(() => expect(service.sent('PUT')).toHaveLength(1));
     expect(JSON.parse(service.sent('PUT')[0].body!).traduction).toEqual({
       ...traduction,
-      panierbar: { ...SEEDED.panierbar, articles: 'article(s) !' },
+      panierbar: { ...SEEDED.panierbar, articles: ' article(s) !' },
       dialogcodepromo: { ...SEEDED.dialogcodepromo, valider: '' },
     });
     // Reopened, the editor shows the current texts and no warning.
     await user.click(within(screen.getByRole('dialog', { name: 'Sauvegarde de la configuration' })).getByRole('button', { name: 'Retour' }));
     await user.click(screen.getByRole('button', { name: 'Traduction' }));
-    expect(field('Nom des articles')).toHaveValue('article(s) !');
+    expect(field('Nom des articles')).toHaveValue(' article(s) !');
     expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
     await act(async () => {});
   });
