@@ -62,7 +62,7 @@ describe('callCommand', () => {
     const messages = capture();
     const images = ['a.png'];
     void callCommand('get_carrousel', { images });
-    void callCommand<string>('select_and_save_image');
+    void callCommand('select_and_save_image');
     // @ts-expect-error misspelt argument
     void callCommand('get_carrousel', { image: images });
     // @ts-expect-error an argument of another command

@@ -36,14 +36,6 @@ type ArgsParameter<N extends CommandName> = Record<string, never> extends Comman
 
 /** Calls a native command; the arguments and the result follow the command map. */
 export function callCommand<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandResult<N>>;
-/**
- * The result's type given by hand: `callCommand<string>('select_and_save_image')`. Only with the
- * type given, so that a call without it always meets the map's own argument check.
- */
-export function callCommand<T = never>(
-  name: [T] extends [never] ? never : CommandName,
-  args?: { [N in CommandName]: CommandArgs<N> }[CommandName],
-): Promise<T>;
 export function callCommand(name: CommandName, args: Record<string, unknown> = {}): Promise<unknown> {
   return new Promise<unknown>((resolve, reject) => {
     let failureId = 0;

@@ -4,14 +4,14 @@ import { render } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import '../lib/i18n';
 import { AppRoot } from '../app/app-root';
-import { AppProviders } from '../app/providers/app-providers';
+import { ConfigurationProvider } from '../app/providers/configuration-provider';
 
 export function renderPage() {
   const user = userEvent.setup();
   const view = render(
-    <AppProviders>
+    <ConfigurationProvider>
       <AppRoot />
-    </AppProviders>,
+    </ConfigurationProvider>,
   );
   return { user, ...view };
 }

@@ -2,9 +2,8 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
 import { renderPage } from '../../test/render-page';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
-import { AppProviders } from './app-providers';
+import { useAppState, useKioskIdentity, useSaveActions } from '../../lib/state/page-hooks';
+import { ConfigurationProvider } from './configuration-provider';
 
 const accepted = () => new Response('', { status: 200 });
 
@@ -167,36 +166,37 @@ describe('save flow', () => {
     expect(screen.getByRole('button', { name: 'Traduction' })).toBeInTheDocument();
   });
 
-  it('setLoading(true) starts the same save: once, with the values set just before it; the latest answer counts', async () => {
+  it('save sends once, with the values set just before it; closeSave closes; the latest answer counts', async () => {
     const answers = [deferred<Response>(), deferred<Response>()];
     let round = 0;
     const service = fakeService({ load: () => json(fullRecord()), save: () => answers[round++].promise });
     const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
     let app!: ReturnType<typeof useAppState>;
     let identity!: ReturnType<typeof useKioskIdentity>;
+    let actions!: ReturnType<typeof useSaveActions>;
     function Probe() {
       app = useAppState();
       identity = useKioskIdentity();
+      actions = useSaveActions();
       return null;
     }
     render(
-      <AppProviders>
+      <ConfigurationProvider>
         <Probe />
-      </AppProviders>,
+      </ConfigurationProvider>,
     );
     await recordRead(host);
     act(() => {
       identity.setNomBorne('Borne 9');
-      app.setLoading(true);
-      app.setLoading((open) => open);
-      app.setLoading(true);
+      actions.save();
+      actions.save();
     });
     expect(app.loading).toBe(true);
     expect(service.sent('PUT')).toHaveLength(1);
     expect(JSON.parse(service.sent('PUT')[0].body!)).toMatchObject({ nomBorne: 'Borne 9' });
-    act(() => app.setLoading(false));
+    act(() => actions.closeSave());
     expect(app.loading).toBe(false);
-    act(() => app.setLoading((open) => !open));
+    act(() => actions.save());
     expect(service.sent('PUT')).toHaveLength(2);
     expect(app.stateSave).toBe('EN_COURS');
     // Only the latest save's answer counts, even when an earlier one comes after it.

@@ -5,7 +5,7 @@ import { useEffect, useRef, useState } from 'react';
 import { Popup, PopupButtons, PopupMessage, PopupWaiting } from '../../components/popup';
 import { callCommand } from '../../lib/call-command';
 import type { FirstConnectionTestState } from '../../lib/progress-states';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 import { CreatePasswordStep } from './create-password-step';
 import { t } from '../../lib/i18n/first-screen';
 

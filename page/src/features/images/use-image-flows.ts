@@ -4,7 +4,7 @@
 
 import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import { callCommand } from '../../lib/call-command';
-import { useImages, type ImagesValue } from '../../lib/state/images-context';
+import { useImages, type ImagesValue } from '../../lib/state/page-hooks';
 
 export type ImageList = 'carrousel' | 'bandeau';
 

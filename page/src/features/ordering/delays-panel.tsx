@@ -4,7 +4,7 @@ import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import { SectionTitle } from '../../components/section-title';
-import { useOrdering } from '../../lib/state/ordering-context';
+import { useOrdering } from '../../lib/state/page-hooks';
 import { NumberStepper } from './number-stepper';
 
 // Shown when the record holds no delay; nothing is stored until a press.

@@ -5,7 +5,7 @@ import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { checkPassword } from '../../lib/config-service';
 import { quit } from '../../lib/quit';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 import { t } from '../../lib/i18n/first-screen';
 
 export function PasswordPrompt() {

@@ -4,8 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
 import { PopupStatus } from '../../components/popup-status';
 import { quit } from '../../lib/quit';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useSaveActions } from '../../lib/state/save-actions-context';
+import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
 
 export function SavePopup() {
   const { t } = useTranslation();

@@ -4,7 +4,7 @@ import { useRef, useState } from 'react';
 import type { TestState } from '../../lib/progress-states';
 import { callCommand } from '../../lib/call-command';
 import { failureText } from '../../lib/save-answer';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 
 export interface TerminalTest {
   /** True from the press until "OK": the status popup is shown meanwhile. */

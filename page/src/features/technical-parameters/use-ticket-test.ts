@@ -2,7 +2,7 @@
 
 import { useRef, useState } from 'react';
 import { callCommand } from '../../lib/call-command';
-import { useRestaurant } from '../../lib/state/restaurant-context';
+import { useRestaurant } from '../../lib/state/page-hooks';
 import { ticketData } from './ticket-data';
 
 export function useTicketTest(): { underWay: boolean; start: () => void } {

@@ -4,9 +4,8 @@ import { useEffect } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import fr from '../../lib/i18n/fr.json';
-import { AppProviders } from '../../app/providers/app-providers';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useTextsEditor } from '../../lib/state/texts-editor-context';
+import { ConfigurationProvider } from '../../app/providers/configuration-provider';
+import { useAppState, useTextsEditor } from '../../lib/state/page-hooks';
 import { fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
 import { renderPage } from '../../test/render-page';
 import { TextsEditor } from './texts-editor';
@@ -34,10 +33,10 @@ async function renderEditor(traduction: unknown) {
   }
   const user = userEvent.setup();
   render(
-    <AppProviders>
+    <ConfigurationProvider>
       <TextsEditor />
       <Probe />
-    </AppProviders>,
+    </ConfigurationProvider>,
   );
   await recordRead(host);
   await waitFor(() => expect(seen.openTraduction).toBe(true));
