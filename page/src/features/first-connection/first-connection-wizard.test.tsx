@@ -36,6 +36,14 @@ describe('FirstConnectionWizard', () => {
     expect(host.called('test_tpe')).toHaveLength(1);
   });
 
+  it('sends stored parameters the record lacks as the empty texts the fields show', async () => {
+    fakeService({ load: () => json(fullRecord({ firstConnection: true, urlNepting: undefined, ipTpe: undefined })) });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '', test_tpe: () => Promise.reject("Impossible d'établir une connexion avec le TPE. Résultat obtenu : -1") });
+    renderPage();
+    expect(await screen.findByText(/n'a pas pu se connecter au terminal bancaire/)).toBeInTheDocument();
+    expect(host.called('test_tpe').map((call) => call.args)).toEqual([{ urlNepting: '', merchantCode: 'M123', ipTpe: '' }]);
+  });
+
   it('"Conserver" keeps the terminal parameters for the next save', async () => {
     const { user, service } = openWizard(() => 'PROFIL');
     await user.click(await screen.findByRole('button', { name: 'Conserver' }));

@@ -2,9 +2,9 @@
 
 import { useRef, useState } from 'react';
 import type { TestState } from '../../lib/progress-states';
-import { callCommand } from '../../lib/call-command';
 import { failureText } from '../../lib/save-answer';
 import { useAppState } from '../../lib/state/page-hooks';
+import { testTerminal } from '../../lib/terminal-test';
 
 export interface TerminalTest {
   /** True from the press until "OK": the status popup is shown meanwhile. */
@@ -30,11 +30,10 @@ export function useTerminalTest(): TerminalTest {
     running.current = true;
     setState('EN_COURS');
     setUnderWay(true);
-    // The values on screen, saved or not; an absent value shows (and goes) as an empty text.
-    const payment = { urlNepting: urlNepting ?? '', merchantCode: codeMarchandNepting ?? '', ipTpe: ipTpe ?? '' };
-    callCommand('test_tpe', payment).then(
+    // The values on screen, saved or not.
+    testTerminal({ urlNepting, codeMarchandNepting, ipTpe }).then(
       (label) => {
-        setProfil(typeof label === 'string' ? label : JSON.stringify(label));
+        setProfil(label);
         setState('REUSSI');
       },
       (failure) => {
