@@ -1,7 +1,7 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred, fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
-import { renderPage } from '../../test/render-page';
+import { deferred, fullRecord } from '../../test/fakes';
+import { openLoggedIn, type renderPage } from '../../test/render-page';
 
 const SECTIONS = ['Paramètres techniques', 'Nepting', 'Tests'];
 
@@ -12,16 +12,8 @@ beforeEach(() => {
 });
 
 /** Logs in on a page whose record is `record`, the host answering with `handlers`. */
-async function openPage(record: Record<string, unknown>, handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
-  const service = fakeService({ load: () => json(record), check: () => new Response('', { status: 200 }), save: () => json({}) });
-  const host = fakeHost({ get_carrousel: () => [], get_logo: () => '', ...handlers });
-  const view = renderPage();
-  await recordRead(host);
-  await view.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-  await view.user.click(screen.getByRole('button', { name: 'OK' }));
-  await screen.findByRole('button', { name: 'Paramètres techniques' });
-  return { host, service, ...view };
-}
+const openPage = (record: Record<string, unknown>, handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) =>
+  openLoggedIn(record, { host: handlers });
 
 // A section's header, found by its title: a closed section hides the headers inside it from
 // the accessibility tree, names included.
