@@ -5,12 +5,12 @@
 import { useEffect, useRef } from 'react';
 import { getConfiguration, putConfiguration } from './config-service';
 import { buildSaveBody, readRecord } from './configuration-record';
-import { storeRecord, type PageActions, type PageStore } from './page-store';
+import { storeRecord, type PageStore, type SaveActions } from './page-store';
 import { loadRecordImages } from './record-images';
 import { readSaveAnswer } from './save-answer';
 
 /** The save and the closing of its popup, for the page's store. */
-export function saveActions(store: PageStore): PageActions {
+export function saveActions(store: PageStore): SaveActions {
   let saveRound = 0;
   return {
     save: () => {

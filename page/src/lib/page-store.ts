@@ -4,7 +4,7 @@
 import type { SetStateAction } from 'react';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { INITIAL_RECORD_VALUES, type RecordValues } from './configuration-record';
-import type { SaveState } from './progress-states';
+import type { SaveState, TestState } from './progress-states';
 
 export interface PageValues extends RecordValues {
   logo64b: string;
@@ -21,13 +21,32 @@ export type PageSetters = {
   [K in keyof PageValues as `set${Capitalize<K>}`]-?: (action: SetStateAction<PageValues[K]>) => void;
 };
 
-/** What the page does with its values beyond setting them. */
-export interface PageActions {
+/** The terminal test of the technical panel: under way from the press until "OK" closes its popup. */
+export interface TerminalTest {
+  underWay: boolean;
+  state: TestState;
+  /** The profile name the last successful test answered. */
+  profil: string;
+  /** The failure text of the last failed test. */
+  error: string;
+}
+
+export interface SaveActions {
   /** Sends the whole record once; does nothing while the save popup is open. */
   save: () => void;
   /** Closes the save popup; an answer still on its way is kept for nobody. */
   closeSave: () => void;
 }
+
+export interface TerminalTestActions {
+  /** Starts the terminal test with the payment link on screen; does nothing while one is under way. */
+  startTerminalTest: () => void;
+  /** Closes the test's popup once it has answered, so that a new test may start. */
+  closeTerminalTest: () => void;
+}
+
+/** What the page does with its values beyond setting them. */
+export type PageActions = SaveActions & TerminalTestActions;
 
 export type PageState = PageValues &
   PageSetters &
@@ -35,6 +54,7 @@ export type PageState = PageValues &
     idConfig: string;
     stateSave: SaveState;
     error: string;
+    terminalTest: TerminalTest;
   };
 
 export type PageStore = StoreApi<PageState>;
@@ -69,6 +89,7 @@ export function createPageStore(actions: (store: PageStore) => PageActions): Pag
     idConfig: '',
     stateSave: 'EN_COURS',
     error: '',
+    terminalTest: { underWay: false, state: 'EN_COURS', profil: '', error: '' },
     ...pageSetters(store),
     ...actions(store),
   }));

@@ -5,9 +5,10 @@ import { useState, type ReactNode } from 'react';
 import { saveActions, useConfigurationSync } from '../../lib/configuration-sync';
 import { createPageStore } from '../../lib/page-store';
 import { PageStoreProvider } from '../../lib/state/page-store-context';
+import { terminalTestActions } from '../../lib/terminal-test';
 
 export function ConfigurationProvider({ children }: { children: ReactNode }) {
-  const [store] = useState(() => createPageStore(saveActions));
+  const [store] = useState(() => createPageStore((made) => ({ ...saveActions(made), ...terminalTestActions(made) })));
   useConfigurationSync(store);
   return <PageStoreProvider value={store}>{children}</PageStoreProvider>;
 }

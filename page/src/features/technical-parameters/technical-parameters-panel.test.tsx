@@ -113,6 +113,33 @@ describe('TechnicalParametersPanel', () => {
     expect(within(screen.getByRole('dialog', { name: 'Test TPE' })).getByText('Veuillez patienter...')).toBeInTheDocument();
   });
 
+  it('keeps the terminal test and its popup over every screen until OK; a press on another screen starts nothing', async () => {
+    const answer = deferred<unknown>();
+    const { user, host } = await openPage(fullRecord(), { test_tpe: () => answer.promise });
+    await openAllSections(user);
+    await user.click(screen.getByRole('button', { name: 'Tester le TPE' }));
+    const waiting = () => within(screen.getByRole('dialog', { name: 'Test TPE' })).getByText('Veuillez patienter...');
+    expect(waiting()).toBeInTheDocument();
+
+    // "Borne principale" off: the secondary-kiosk screen, its own panel open, the test still under way.
+    await user.click(screen.getByRole('switch', { name: 'Borne principale' }));
+    await screen.findByLabelText(/Adresse du Webservice de la borne principale/);
+    expect(waiting()).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Tester le TPE' }));
+    // Back to the main screen, then the texts editor in place of it.
+    await user.click(screen.getByRole('switch', { name: 'Borne principale' }));
+    await user.click(await screen.findByRole('button', { name: 'Traduction' }));
+    await screen.findByRole('heading', { name: "Menu d'accueil" });
+    expect(waiting()).toBeInTheDocument();
+
+    await act(async () => answer.resolve('RESTAURANT DEMO'));
+    const popup = screen.getByRole('dialog', { name: 'Test TPE' });
+    expect(within(popup).getByText('Test du TPE réussi ! Vous êtes connecté avec le profil RESTAURANT DEMO.')).toBeInTheDocument();
+    await user.click(within(popup).getByRole('button', { name: 'OK' }));
+    expect(screen.queryByRole('dialog', { name: 'Test TPE' })).not.toBeInTheDocument();
+    expect(host.called('test_tpe')).toHaveLength(1);
+  });
+
   it("sends the ticket with the page clock's date and time, one at a time, failures to the console only", async () => {
     vi.useFakeTimers({ toFake: ['Date'] });
     vi.setSystemTime(new Date(2025, 1, 3, 9, 5, 7));

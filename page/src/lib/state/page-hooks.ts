@@ -24,6 +24,7 @@ export type AppStateValue = Values<
   Pick<PageState, 'idConfig' | 'stateSave' | 'error'>;
 export type TextsEditorValue = Values<'openTraduction'>;
 export type SaveActionsValue = Pick<PageState, 'save' | 'closeSave'>;
+export type TerminalTestValue = Pick<PageState, 'terminalTest' | 'startTerminalTest' | 'closeTerminalTest'>;
 
 // Every page value is offered by one of the hooks: the build fails on a value left out.
 type Offered = keyof (KioskIdentityValue & ColoursValue & FontsValue & CardFormatValue & ImagesValue & RestaurantValue & LegalInfoValue & OrderingValue & AppStateValue & TextsEditorValue);
@@ -73,4 +74,9 @@ export function useTextsEditor(): TextsEditorValue {
 /** `save` starts the save (the save popup opens); `closeSave` closes its popup. */
 export function useSaveActions(): SaveActionsValue {
   return usePageView('useSaveActions');
+}
+
+/** The technical panel's terminal test: its progress, and starting and closing it. */
+export function useTerminalTest(): TerminalTestValue {
+  return usePageView('useTerminalTest');
 }
