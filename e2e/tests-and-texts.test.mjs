@@ -51,14 +51,19 @@ function deviceSandbox() {
   return { sandbox, env, play, callLog };
 }
 
-test('main kiosk: the panel opens closed, tests the terminal and the printer, and the texts editor saves through its warning', { timeout: 240000 }, async (t) => {
+/** A main kiosk with a payment link and a password, the program started on the device sandbox and logged in. */
+async function startLoggedIn(t) {
   const seed = { ...readRepoSeed(), urlNepting: 'https://paiement.example/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1' };
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
   const { sandbox, env, play, callLog } = deviceSandbox();
   const program = await startProgram(t, { sandbox, env });
-  const { driver } = program;
-  await logIn(driver, PASSWORD);
+  await logIn(program.driver, PASSWORD);
+  return { seed, service, sandbox, play, callLog, program, driver: program.driver };
+}
+
+test('main kiosk: the panel opens closed, tests the terminal and the printer, and the texts editor saves through its warning', { timeout: 240000 }, async (t) => {
+  const { seed, service, sandbox, play, callLog, program, driver } = await startLoggedIn(t);
 
   // Closed on the main screen: nothing of the panel but its header until it is opened.
   const header = await see(driver, 'Paramètres techniques');
@@ -124,13 +129,7 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
 });
 
 test('the terminal test outlives a screen switch: its popup stays over the texts editor, and a press meanwhile starts nothing', { timeout: 240000 }, async (t) => {
-  const seed = { ...readRepoSeed(), urlNepting: 'https://paiement.example/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1' };
-  const service = await startConfigService(t, { seed });
-  assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
-  const { sandbox, env, play, callLog } = deviceSandbox();
-  const program = await startProgram(t, { sandbox, env });
-  const { driver } = program;
-  await logIn(driver, PASSWORD);
+  const { seed, play, callLog, program, driver } = await startLoggedIn(t);
   // The test's button shows a progress circle in place of its text while a test is under way.
   const testButton = By.xpath(`//button[@aria-label=${literal('Tester le TPE')}]`);
   const openTests = async () => {
