@@ -1,6 +1,7 @@
 // The technical parameters panel and the kiosk texts editor in the real program: the terminal
-// test against the simulator (success, then a refusal), the test ticket written to the temporary
-// folder, and kiosk texts edited, emptied and saved through the empty-fields warning.
+// test against the simulator (success, then a refusal; a test that never answers keeping its popup
+// across a screen switch), the test ticket written to the temporary folder, and kiosk texts edited,
+// emptied and saved through the empty-fields warning.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
