@@ -10,15 +10,15 @@ namespace {
 using namespace kiosk::config_service;
 using Json = nlohmann::ordered_json;
 
-void check_refusal(const Refusal& refused) {
+void check_refusal(const Problem& refused) {
+  const Json body = answer_body(refused);
   switch (refused.status) {
     case 400:  // {"message": ["<key> est obligatoire", ...]}
-      if (!refused.body.is_object() || !refused.body.at("message").is_array() || refused.body.at("message").empty())
-        std::abort();
+      if (!body.is_object() || !body.at("message").is_array() || body.at("message").empty()) std::abort();
       return;
     case 406:
     case 415:
-      if (!refused.body.is_string() || refused.body.get_ref<const std::string&>().empty()) std::abort();
+      if (!body.is_string() || body.get_ref<const std::string&>().empty()) std::abort();
       return;
     default: std::abort();
   }
@@ -31,23 +31,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (body.size() > 1024 * 1024) return 0;  // the server answers 413 before any of this
 
   auto object = json_object_body("application/json; charset=utf-8", body);
-  if (const auto* refused = std::get_if<Refusal>(&object)) {
-    check_refusal(*refused);
+  if (!object) {
+    check_refusal(object.error());
   } else {
-    auto record = record_to_save(std::get<Json>(object), "borne-1");
-    if (const auto* refused = std::get_if<Refusal>(&record)) {
-      check_refusal(*refused);
+    auto record = record_to_save(*object, "borne-1");
+    if (!record) {
+      check_refusal(record.error());
     } else {
-      const Json& saved = std::get<Json>(record);
+      const Json& saved = *record;
       if (saved.begin().key() != "_id" || saved.size() != 38) std::abort();
       (void)saved.dump();
     }
   }
 
   auto password = password_request_body("application/json", body);
-  if (const auto* refused = std::get_if<Refusal>(&password))
-    check_refusal(*refused);
-  else if (std::get<PasswordRequest>(password).password.empty())
+  if (!password)
+    check_refusal(password.error());
+  else if (password->password.empty())
     std::abort();
   return 0;
 }

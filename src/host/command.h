@@ -69,7 +69,7 @@ enum class Runs {
 
 struct Command {
   std::string_view name;
-  std::vector<ArgSpec> args;
+  std::vector<ArgSpec> args = {};
   std::function<Outcome(const Args&)> run;
   bool answers = true;  // false for `quit`: the program ends, nothing is sent back
   Runs runs = Runs::UiThread;

@@ -1,16 +1,14 @@
 #include <string>
 #include <string_view>
 
+#include "host/reply_channel.h"
 #include "host/web_host.h"
 
 namespace kiosk::host {
 
-// The page calls window.__kioskadmin_invoke(message); the host replies with "N:JSON" (call the
-// page function _N with the value), "N@TOKEN" (the value is fetched once from the answer path
-// followed by TOKEN) or "" (no answer).
-// Parsing a reply string is far faster than evaluating a script holding a large literal; a large
-// answer is fetched, so the engine streams the host's buffer as it is instead of copying it
-// into a script value, a serialized clone and a message.
+// The page calls window.__kioskadmin_invoke(message); the host replies as reply_channel.h
+// writes it ("N:JSON", "N@TOKEN") or with "" (no answer), and this script decodes the reply.
+// Parsing a reply string is far faster than evaluating a script holding a large literal.
 // Answers are delivered one after the other, in the order the calls were run.
 std::string entry_point_script(std::string_view handler_name) {
   std::string script = R"JS((() => {

@@ -49,9 +49,6 @@ class WebHost {
 // The platform's backend; throws StartupError when the window or web view cannot be made.
 std::unique_ptr<WebHost> make_web_host(HostOptions options);
 
-// Where the page fetches a large answer once, by the token its reply names.
-inline constexpr std::string_view kAnswerPath = "/__kioskadmin/answer/";
-
 // The command entry point installed in the page before its scripts run.
 std::string entry_point_script(std::string_view handler_name);
 

@@ -1,12 +1,11 @@
 #include "images/image_commands.h"
 
-#include <cerrno>
-
 #include "images/base64.h"
 #include "images/image_name.h"
 #include "platform/error_log.h"
 #include "platform/files.h"
 #include "platform/memory.h"
+#include "platform/paths.h"
 #include "platform/system_error.h"
 
 namespace kiosk::images {
@@ -14,17 +13,10 @@ namespace {
 
 using host::Outcome;
 
-const std::error_code kNoSuchFile{ENOENT, std::system_category()};
-
 // Reads one image of the folder; a name that fails the check reads as a missing file.
 platform::Result<std::string> read_image(const std::string& folder, const std::string& name) {
-  if (!is_plain_file_name(name)) return platform::system_failure(kNoSuchFile);
+  if (!is_plain_file_name(name)) return platform::system_failure(platform::file_not_found());
   return platform::read_whole_file(folder + name, platform::Links::Refuse);
-}
-
-std::string last_component(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 Outcome fail(const std::string& text) {
@@ -37,7 +29,7 @@ Outcome fail(const std::string& text) {
 Outcome ImageCommands::select_and_save_image() const {
   std::optional<std::string> chosen = dialog_();
   if (!chosen) return fail("Pas de fichier sélectionné");
-  std::string name = last_component(*chosen);
+  std::string name = platform::file_name_of(*chosen);
   std::string destination = folder_ + name;
   if (*chosen != destination) {
     if (auto copied = platform::copy_file_replacing(*chosen, destination); !copied)
@@ -98,26 +90,21 @@ std::vector<host::Command> ImageCommands::commands() const {
   using host::Runs;
   // Reads and deletes can block on the disk; the dialog belongs to the UI thread.
   return {
-      {"get_logo",
-       {{"logo", ArgType::Text}},
-       [this](const host::Args& a) { return get_logo(a.text("logo")); },
-       true,
-       Runs::Worker},
-      {"get_carrousel",
-       {{"images", ArgType::TextList}},
-       [this](const host::Args& a) { return get_carrousel(a.list("images")); },
-       true,
-       Runs::Worker},
-      {"delete_carrousel",
-       {{"image", ArgType::Text}},
-       [this](const host::Args& a) { return delete_carrousel(a.text("image")); },
-       true,
-       Runs::Worker},
-      {"select_and_save_image",
-       {},
-       [this](const host::Args&) { return select_and_save_image(); },
-       true,
-       Runs::UiThread},
+      {.name = "get_logo",
+       .args = {{"logo", ArgType::Text}},
+       .run = [this](const host::Args& a) { return get_logo(a.text("logo")); },
+       .runs = Runs::Worker},
+      {.name = "get_carrousel",
+       .args = {{"images", ArgType::TextList}},
+       .run = [this](const host::Args& a) { return get_carrousel(a.list("images")); },
+       .runs = Runs::Worker},
+      {.name = "delete_carrousel",
+       .args = {{"image", ArgType::Text}},
+       .run = [this](const host::Args& a) { return delete_carrousel(a.text("image")); },
+       .runs = Runs::Worker},
+      {.name = "select_and_save_image",
+       .run = [this](const host::Args&) { return select_and_save_image(); },
+       .runs = Runs::UiThread},
   };
 }
 

@@ -5,8 +5,9 @@
 
 namespace kiosk::images {
 
-// False for a name holding a slash, a backslash, a colon or a NUL, or made only of dots
-// and spaces; the empty name passes (its path is the folder itself, which reads as no file).
+// False for a name holding a slash, a backslash, a colon or a NUL, made only of dots and
+// spaces, or that the system takes as a device (Windows: NUL, COM1.png); the empty name passes
+// (its path is the folder itself, which reads as no file).
 bool is_plain_file_name(std::string_view name);
 
 }  // namespace kiosk::images

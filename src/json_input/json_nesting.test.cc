@@ -30,7 +30,9 @@ TEST(JsonNesting, CountsBracketsOutsideStringsOnly) {
     SCOPED_TRACE(c.text.substr(0, 80));
     const auto found = find_excess_nesting(c.text);
     ASSERT_EQ(found.has_value(), c.key.has_value());
-    if (found) EXPECT_EQ(found->key, *c.key);
+    if (found) {
+      EXPECT_EQ(found->key, *c.key);
+    }
   }
 }
 

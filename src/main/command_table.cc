@@ -10,14 +10,14 @@ host::CommandTable make_command_table(const images::ImageCommands& images, const
   host::CommandTable table = images.commands();
   for (auto& command : ticket::ticket_commands(paths)) table.push_back(std::move(command));
   for (auto& command : payment::payment_commands(paths)) table.push_back(std::move(command));
-  table.push_back({"quit",
-                   {},
-                   [quit = std::move(quit)](const host::Args&) {
-                     quit();
-                     return host::Outcome::null();
-                   },
-                   false,
-                   host::Runs::AtOnce});
+  table.push_back({.name = "quit",
+                   .run =
+                       [quit = std::move(quit)](const host::Args&) {
+                         quit();
+                         return host::Outcome::null();
+                       },
+                   .answers = false,
+                   .runs = host::Runs::AtOnce});
   return table;
 }
 

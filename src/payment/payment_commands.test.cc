@@ -56,12 +56,26 @@ TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
   host::Outcome outcome = command.run(host::Args({{"urlNepting", ""}, {"merchantCode", ""}, {"ipTpe", ""}}));
   ASSERT_FALSE(outcome.ok());
   std::string text = json::parse(outcome.json());
-  EXPECT_EQ(
-      text.rfind(
-          "Erreur lors du chargement de la dll : dlopen failed: " + paths_.resources_folder + "libNepPosDLL64.so: ", 0),
-      0u)
-      << text;
+  EXPECT_EQ(text, missing_library_text(payment_library_path(paths_)));
   EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+}
+
+// As installed: the library's path is relative to the working folder, the installation folder.
+TEST_F(PaymentCommandsTest, TestTpeFindsTheLibraryInTheWorkingFoldersResources) {
+#ifdef _WIN32
+  const std::string installed = "resources\\NepPosDLL64.dll";
+#else
+  const std::string installed = "resources/libNepPosDLL64.so";
+#endif
+  EXPECT_EQ(payment_library_path(platform::default_paths()), installed);
+  install(KIOSK_SIMULATOR);
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  host::Outcome outcome = payment_commands(platform::default_paths())[0].run(
+      host::Args({{"urlNepting", "http://127.0.0.1:9/ws"}, {"merchantCode", "M-7"}, {"ipTpe", "127.0.0.1"}}));
+  std::filesystem::current_path(previous);
+  ASSERT_TRUE(outcome.ok()) << outcome.json();
+  EXPECT_EQ(json::parse(outcome.json()), "RESTAURANT DEMO");
 }
 
 }  // namespace

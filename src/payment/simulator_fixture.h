@@ -1,9 +1,14 @@
 // Test fixture for the payment binding: installs a build of our terminal simulator in a
-// temporary resources folder, points it at a scenario, and reads back its call log.
+// temporary resources folder, points it at a scenario, and reads back its call log. The same
+// tests run on Linux and, with the simulator built as a Windows library, on Windows.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -18,34 +23,79 @@
 
 namespace kiosk::payment {
 
+// The environment that the simulator reads (through the same C runtime on Windows).
+inline void set_env(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+inline void unset_env(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");  // an empty value removes the variable
+#else
+  ::unsetenv(name);
+#endif
+}
+inline int process_id() {
+#ifdef _WIN32
+  return ::_getpid();
+#else
+  return ::getpid();
+#endif
+}
+
+// The load failure for a missing library, or a file that is not one: the loader's description
+// on each platform (dlopen's names the path and the cause; Windows' is fixed).
+#ifdef _WIN32
+inline std::string missing_library_text(const std::string&) {
+  return "Erreur lors du chargement de la dll : LoadLibraryExW failed";
+}
+inline std::string not_a_library_text(const std::string&) {
+  return "Erreur lors du chargement de la dll : LoadLibraryExW failed";
+}
+#else
+inline std::string missing_library_text(const std::string& path) {
+  return "Erreur lors du chargement de la dll : dlopen failed: " + path +
+         ": cannot open shared object file: No such file or directory";
+}
+inline std::string not_a_library_text(const std::string& path) {
+  return "Erreur lors du chargement de la dll : dlopen failed: " + path + ": invalid ELF header";
+}
+#endif
+
 class SimulatorFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() / ("kiosk-payment-" + std::to_string(::getpid()) + "-" +
+    root_ = std::filesystem::temp_directory_path() / ("kiosk-payment-" + std::to_string(process_id()) + "-" +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
     std::filesystem::create_directories(root_);
     previous_sink_ = platform::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
-    ::setenv("KIOSK_TERMINAL_DELAYS", "0", 1);
-    ::unsetenv("KIOSK_TERMINAL_SCENARIO");
+    set_env("KIOSK_TERMINAL_DELAYS", "0");
+    unset_env("KIOSK_TERMINAL_SCENARIO");
     use_folder("run");
   }
 
   void TearDown() override {
     platform::set_log_sink(std::move(previous_sink_));
-    ::unsetenv("KIOSK_TERMINAL_CALL_LOG");
-    ::unsetenv("KIOSK_TERMINAL_SCENARIO");
-    ::unsetenv("KIOSK_TERMINAL_DELAYS");
+    unset_env("KIOSK_TERMINAL_CALL_LOG");
+    unset_env("KIOSK_TERMINAL_SCENARIO");
+    unset_env("KIOSK_TERMINAL_DELAYS");
     std::filesystem::remove_all(root_);
   }
 
-  // A fresh folder for one run: its resources folder, call log and scenario file.
-  void use_folder(const std::string& name) {
+  // A fresh folder for one run: its resources folder, call log and scenario file. The run's
+  // name becomes the folder's, without the characters Windows refuses in a name.
+  void use_folder(std::string name) {
+    for (char& c : name)
+      if (std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos) c = '_';
     folder_ = root_ / name;
     std::filesystem::create_directories(folder_);
-    paths_.resources_folder = (folder_ / "resources").string() + "/";
+    paths_.resources_folder = (folder_ / "resources" / "").string();  // ends with the separator
     call_log_ = folder_ / "calls.jsonl";
-    ::setenv("KIOSK_TERMINAL_CALL_LOG", call_log_.c_str(), 1);
+    set_env("KIOSK_TERMINAL_CALL_LOG", call_log_.string());
     log_.clear();
   }
 
@@ -58,7 +108,7 @@ class SimulatorFixture : public ::testing::Test {
   void use_scenario(const std::string& json_text) {
     std::filesystem::path file = folder_ / "scenario.json";
     std::ofstream(file, std::ios::binary) << json_text;
-    ::setenv("KIOSK_TERMINAL_SCENARIO", file.c_str(), 1);
+    set_env("KIOSK_TERMINAL_SCENARIO", file.string());
   }
 
   // The terminal test with a pause that only notes itself in the call log, so the order of

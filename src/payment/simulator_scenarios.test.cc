@@ -29,7 +29,7 @@ TEST_F(SimulatorScenariosTest, ShippedScenariosPlayWhatTheirNamesSay) {
     SCOPED_TRACE(c.file);
     use_folder(c.file);
     install(KIOSK_SIMULATOR);
-    ::setenv("KIOSK_TERMINAL_SCENARIO", (std::string(KIOSK_SIMULATOR_SCENARIOS) + c.file).c_str(), 1);
+    set_env("KIOSK_TERMINAL_SCENARIO", std::string(KIOSK_SIMULATOR_SCENARIOS) + c.file);
     host::Outcome outcome = run(kInput);
     EXPECT_EQ(outcome.ok(), c.ok);
     EXPECT_EQ(json::parse(outcome.json()), c.text);
@@ -57,7 +57,7 @@ TEST_F(SimulatorScenariosTest, AnUnusableScenarioFailsTheConnectionAndSaysWhy) {
     install(KIOSK_SIMULATOR);
     std::filesystem::path file = folder_ / "scenario.json";
     if (c.content) std::ofstream(file) << *c.content;
-    ::setenv("KIOSK_TERMINAL_SCENARIO", file.c_str(), 1);
+    set_env("KIOSK_TERMINAL_SCENARIO", file.string());
     host::Outcome outcome = run(kInput);
     EXPECT_EQ(json::parse(outcome.json()), "Impossible d'établir une connexion avec le TPE. Résultat obtenu : -99");
     std::vector<json> records = calls();

@@ -57,17 +57,12 @@ std::vector<Case> cases() {
       {.name = "library missing, no resources folder",
        .library = kNoResourcesFolder,
        .ok = false,
-       .text = "Erreur lors du chargement de la dll : dlopen failed: {library}: cannot open shared object file: No "
-               "such file or directory"},
+       .text = missing_library_text("{library}")},
       {.name = "library missing from the resources folder",
        .library = kEmptyResourcesFolder,
        .ok = false,
-       .text = "Erreur lors du chargement de la dll : dlopen failed: {library}: cannot open shared object file: No "
-               "such file or directory"},
-      {.name = "not a library",
-       .library = kNotALibrary,
-       .ok = false,
-       .text = "Erreur lors du chargement de la dll : dlopen failed: {library}: invalid ELF header"},
+       .text = missing_library_text("{library}")},
+      {.name = "not a library", .library = kNotALibrary, .ok = false, .text = not_a_library_text("{library}")},
       {.name = "accepted after display messages",
        .scenario = receiving({display("CONNEXION"), received({{"MESSAGE_NAME", "EftRequest"}}), login(kAccepted)}),
        .text = "RESTAURANT DEMO",
@@ -353,7 +348,7 @@ TEST_F(TerminalTest, EveryPathAnswersLogsAndCleansUp) {
       install(c.library);
     }
     if (c.scenario.is_null())
-      ::unsetenv("KIOSK_TERMINAL_SCENARIO");
+      unset_env("KIOSK_TERMINAL_SCENARIO");
     else
       use_scenario(c.scenario.dump());
 

@@ -1,5 +1,5 @@
 // A shared library loaded at run time, unloaded when its owner drops it, with typed lookup
-// of its entries. One backend per platform: posix_library.cc (dlopen), win32_library.cc.
+// of its entries. One backend per platform: dynamic_library_posix.cc (dlopen), dynamic_library_win32.cc.
 #pragma once
 #include <string>
 #include <utility>

@@ -31,4 +31,8 @@ bool path_exists(const std::string& path);
 // Deletes the file at `path` (a folder is not deleted).
 Result<void> delete_file(const std::string& path);
 
+// True when the system takes the file name `name` in any folder as a device, not a file
+// (Windows: CON, NUL, COM1.png and the like); never on POSIX systems.
+bool is_device_name(std::string_view name);
+
 }  // namespace kiosk::platform

@@ -107,4 +107,6 @@ Result<void> delete_file(const std::string& path) {
   return {};
 }
 
+bool is_device_name(std::string_view) { return false; }
+
 }  // namespace kiosk::platform

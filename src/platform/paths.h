@@ -15,4 +15,8 @@ struct Paths {
 // The installed program's paths on this platform.
 Paths default_paths();
 
+// The last component of a full path as the system writes it (Windows: after the last backslash
+// or slash); the whole text when there is no separator.
+std::string file_name_of(const std::string& path);
+
 }  // namespace kiosk::platform

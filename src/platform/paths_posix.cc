@@ -32,4 +32,9 @@ Paths default_paths() {
   };
 }
 
+std::string file_name_of(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace kiosk::platform

@@ -14,4 +14,7 @@ inline std::string system_error_text(const std::error_code& error) { return syst
 // A failure the system reported: its text as above, and the code.
 inline Error system_failure(const std::error_code& error) { return Error{system_error_text(error), error}; }
 
+// The system's own error for a file that does not exist.
+std::error_code file_not_found();
+
 }  // namespace kiosk::platform

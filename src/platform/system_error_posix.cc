@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,5 +12,7 @@ std::string system_error_text(int code) {
   const char* text = ::strerror_r(code, buffer, sizeof buffer);
   return std::string(text) + " (os error " + std::to_string(code) + ")";
 }
+
+std::error_code file_not_found() { return {ENOENT, std::system_category()}; }
 
 }  // namespace kiosk::platform

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 
 namespace kiosk::config_service {
 namespace {
@@ -27,11 +28,18 @@ std::string usage_text() {
          "  --reseed              forget the record, the password and the back-off, and\n"
          "                        store the seed again\n"
          "  --allow-origin ORIGIN also answer pages from ORIGIN (repeatable)\n"
-         "  --help                show this text\n";
+         "  --help                show this text\n"
+         "Acting on the --data folder's record, then exiting (safe while it serves):\n"
+         "  --history             the saved versions, newest first, and what each save changed\n"
+         "  --restore N           make version N the current record (itself a save)\n"
+         "  --export FILE         write the current record as JSON to FILE ('-': standard output)\n"
+         "  --import FILE         store the record in FILE ('-': standard input) as a save, under\n"
+         "                        this service's _id and password state\n";
 }
 
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args) {
+Result<Options> parse_command_line(const std::vector<std::string>& args) {
   Options options;
+  auto wrong = [](std::string text) { return problem(0, std::move(text)); };
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
@@ -41,28 +49,50 @@ std::variant<Options, std::string> parse_command_line(const std::vector<std::str
       options.reseed = true;
     } else if (arg == "--port") {
       const std::string* text = value();
-      if (text == nullptr) return "--port needs a number";
+      if (text == nullptr) return wrong("--port needs a number");
       int port = -1;
       const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), port);
       if (error != std::errc() || end != text->data() + text->size() || port < 0 || port > 65535)
-        return "--port needs a number from 0 to 65535, not '" + *text + "'";
+        return wrong("--port needs a number from 0 to 65535, not '" + *text + "'");
       options.port = port;
     } else if (arg == "--data") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--data needs a folder";
+      if (text == nullptr || text->empty()) return wrong("--data needs a folder");
       options.data_dir = *text;
     } else if (arg == "--seed") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--seed needs a file";
+      if (text == nullptr || text->empty()) return wrong("--seed needs a file");
       options.seed_file = *text;
     } else if (arg == "--allow-origin") {
       const std::string* text = value();
-      if (text == nullptr || text->empty()) return "--allow-origin needs an origin";
+      if (text == nullptr || text->empty()) return wrong("--allow-origin needs an origin");
       options.extra_origins.push_back(*text);
+    } else if (arg == "--history" || arg == "--restore" || arg == "--export" || arg == "--import") {
+      if (options.command != Command::kServe)
+        return wrong("give one of --history, --restore, --export, --import at a time");
+      if (arg == "--history") {
+        options.command = Command::kHistory;
+      } else if (arg == "--restore") {
+        const std::string* text = value();
+        std::int64_t version = 0;
+        const bool number =
+            text != nullptr && !text->empty() &&
+            std::from_chars(text->data(), text->data() + text->size(), version).ptr == text->data() + text->size();
+        if (!number || version < 1) return wrong("--restore needs a version number (see --history)");
+        options.command = Command::kRestore;
+        options.version = version;
+      } else {
+        const std::string* text = value();
+        if (text == nullptr || text->empty()) return wrong(arg + " needs a file, or '-'");
+        options.command = arg == "--export" ? Command::kExport : Command::kImport;
+        options.file = *text;
+      }
     } else {
-      return "unknown option '" + arg + "'";
+      return wrong("unknown option '" + arg + "'");
     }
   }
+  if (options.reseed && options.command != Command::kServe)
+    return wrong("--reseed starts the service: it does not go with --history, --restore, --export or --import");
   return options;
 }
 

@@ -1,11 +1,16 @@
 // The service's command-line options and where its data and seed are found by default.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
-#include <variant>
 #include <vector>
 
+#include "problem.h"
+
 namespace kiosk::config_service {
+
+// Serving, or one of the actions on the stored record that run and exit.
+enum class Command { kServe, kHistory, kRestore, kExport, kImport };
 
 struct Options {
   int port = 8811;  // 0: any free port (the line printed when ready names it)
@@ -14,10 +19,13 @@ struct Options {
   bool reseed = false;
   std::vector<std::string> extra_origins;
   bool help = false;
+  Command command = Command::kServe;
+  std::int64_t version = 0;    // --restore
+  std::filesystem::path file;  // --export, --import; "-": standard output or input
 };
 
-// Options, or the text explaining what is wrong with the command line.
-std::variant<Options, std::string> parse_command_line(const std::vector<std::string>& args);
+// Options, or a problem whose text explains what is wrong with the command line.
+Result<Options> parse_command_line(const std::vector<std::string>& args);
 
 std::string usage_text();
 

@@ -1,6 +1,7 @@
 // The reference configuration service, run as a real child process and spoken to over HTTP
-// on loopback: protocol answers, CORS and Host guards, password storage and back-off,
-// and the record's integrity when the service is killed during saves.
+// on loopback: protocol answers, CORS and Host guards, password storage and back-off, the
+// record's and its history's integrity when the service is killed during saves, and the
+// command-line actions on the record (history, restore, export, import) beside it.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sqlite3.h>
@@ -14,21 +15,26 @@
 #include <map>
 #include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include "http_service.h"
 #include "load_driver.h"
+#include "record_changes.h"
 #include "record_rules.h"
 #include "service_process.h"
+#include "store.h"
 
 namespace kiosk::config_service {
 namespace {
@@ -102,6 +108,23 @@ class ConfigServiceTest : public ::testing::Test {
     auto res = client().Get("/configuration");
     if (!res || res->status != 200) return nullptr;
     return Json::parse(res->body, nullptr, false);
+  }
+
+  // The records that saves replaced, newest first, read from the file (beside the service).
+  std::vector<Json> stored_history() const {
+    std::vector<Json> versions;
+    sqlite3* db = nullptr;
+    const auto file = data_dir() / "config-service.sqlite3";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 5000);
+      sqlite3_stmt* query = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT record FROM history ORDER BY version DESC", -1, &query, nullptr) == SQLITE_OK)
+        while (sqlite3_step(query) == SQLITE_ROW)
+          versions.push_back(Json::parse(reinterpret_cast<const char*>(sqlite3_column_text(query, 0))));
+      sqlite3_finalize(query);
+    }
+    sqlite3_close(db);
+    return versions;
   }
 
   std::filesystem::path dir_;
@@ -438,8 +461,10 @@ TEST_F(ConfigServiceTest, ListensOnLoopbackOnly) {
   while (std::getline(tcp6, line)) EXPECT_EQ(line.find(std::string(wanted) + " "), std::string::npos);
 }
 
-TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
+TEST_F(ConfigServiceTest, RecordAndHistoryAreWholeAfterAKillDuringSaves) {
   const Json old_record = get_record();
+  Json before_round = old_record;
+  int saves_committed = 0;
   for (int round = 0; round < 6; ++round) {
     SCOPED_TRACE(round);
     std::vector<Json> sent;
@@ -471,15 +496,29 @@ TEST_F(ConfigServiceTest, RecordIsWholeAfterAKillDuringSaves) {
     start();
     const Json stored = get_record();
     ASSERT_TRUE(stored.is_object());
+    auto as_stored = [this](const Json& body) {
+      Json record = Json{{"_id", id_}};
+      for (const auto& [key, value] : body.items()) record[key] = value;
+      return record;
+    };
     int found = -2;  // -1: the record from before the first round
     if (round == 0 && stored == old_record) found = -1;
-    for (int i = 0; i < kSaves && found == -2; ++i) {
-      Json expected = Json{{"_id", id_}};
-      for (const auto& [key, value] : sent[i].items()) expected[key] = value;
-      if (stored == expected) found = i;
-    }
+    for (int i = 0; i < kSaves && found == -2; ++i)
+      if (stored == as_stored(sent[i])) found = i;
     // Whole, and never older than the last save acknowledged before the kill.
     EXPECT_GE(found, acknowledged.load()) << stored.dump().substr(0, 300);
+
+    // The history agrees: newest first, the records this round's saves replaced, in order, and
+    // before them the record the round started from; never more than its size.
+    const auto versions = stored_history();
+    saves_committed += found + 1;
+    ASSERT_EQ(versions.size(), static_cast<std::size_t>(std::min(saves_committed, kHistorySize)));
+    for (int k = 0; k <= found && k < static_cast<int>(versions.size()); ++k) {
+      SCOPED_TRACE("version " + std::to_string(k) + " from the newest");
+      const Json expected = k == found ? before_round : as_stored(sent[found - 1 - k]);
+      ASSERT_EQ(versions[k], expected) << versions[k].dump().substr(0, 300);
+    }
+    before_round = stored;
   }
   ASSERT_EQ(service_->stop(), 0);
 
@@ -794,6 +833,12 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
       {{"--port", "70000"}, 2, "", "--port needs a number"},
       {{"--port"}, 2, "", "--port needs a number"},
       {{"--listen", "0.0.0.0"}, 2, "", "unknown option '--listen'"},
+      {{"--restore"}, 2, "", "--restore needs a version number"},
+      {{"--restore", "0"}, 2, "", "--restore needs a version number"},
+      {{"--restore", "3x"}, 2, "", "--restore needs a version number"},
+      {{"--export"}, 2, "", "--export needs a file, or '-'"},
+      {{"--reseed", "--history"}, 2, "", "--reseed starts the service"},
+      {{"--history", "--data", (dir / "nowhere").string()}, 1, "", "no configuration is stored in"},
       {{"--port", "0", "--data", (dir / "d").string(), "--seed", (dir / "none.json").string()},
        1,
        "",
@@ -813,7 +858,7 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
 TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
   const Json seed = seed_record();
   ASSERT_TRUE(seed["_id"].is_string());
-  EXPECT_TRUE(std::holds_alternative<RecordAccepted>(check_record(seed, seed["_id"])));
+  EXPECT_TRUE(check_record(seed, seed["_id"]).ok());
   EXPECT_EQ(seed.size(), record_keys().size() + 1);
 
   const std::map<std::string, std::vector<std::string>> texts = {
@@ -858,6 +903,305 @@ TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
   // The copy beside the program is the same file.
   const auto beside = std::filesystem::path(KIOSK_CONFIG_SERVICE_EXE).parent_path() / "seed.json";
   EXPECT_EQ(read_bytes(beside), read_bytes(KIOSK_CONFIG_SEED_FILE));
+}
+
+// --- History, restore, export and import: the command line beside the serving service. ---
+
+// One `--history` line: number, local date and time, what the save that replaced it changed.
+struct HistoryLine {
+  int number;
+  std::string changes;
+};
+
+std::vector<HistoryLine> history_lines(const std::string& out) {
+  std::vector<HistoryLine> lines;
+  const std::regex line(R"((\d+)  \d{4}-\d\d-\d\d \d\d:\d\d:\d\d  (.+))");
+  std::istringstream text(out);
+  for (std::string each; std::getline(text, each);) {
+    std::smatch match;
+    if (!std::regex_match(each, match, line)) {
+      ADD_FAILURE() << "not a history line: " << each;
+      continue;
+    }
+    lines.push_back({std::stoi(match[1]), match[2]});
+  }
+  return lines;
+}
+
+class RecordCommandTest : public ConfigServiceTest {
+ protected:
+  testing::ExitResult command(std::vector<std::string> args, const std::filesystem::path& data = {}) const {
+    std::vector<std::string> all{"--data", (data.empty() ? data_dir() : data).string()};
+    all.insert(all.end(), args.begin(), args.end());
+    return ServiceProcess::run_to_exit(all, dir_ / "command.log");
+  }
+
+  std::vector<HistoryLine> history() const {
+    const auto result = command({"--history"});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return history_lines(result.out);
+  }
+
+  // A save of the seed with `edit` applied; the record the service then holds.
+  Json save(const std::function<void(Json&)>& edit) const {
+    Json body = save_body();
+    edit(body);
+    auto res = put(body);
+    EXPECT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+    return get_record();
+  }
+};
+
+TEST(RecordChanges, NamesTheKeysAndTheKioskTextsThatDiffer) {
+  const Json base = {{"_id", "a"},
+                     {"nomBorne", "Borne"},
+                     {"delai", 60},
+                     {"traduction", {{"accueil", {{"titre", "Bonjour"}}}, {"panierbar", {{"articles", "Articles"}}}}}};
+  struct Case {
+    const char* name;
+    std::function<void(Json&)> edit;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {"nothing", [](Json&) {}, {}},
+      {"a value", [](Json& r) { r["delai"] = 90; }, {"delai"}},
+      {"a kiosk text",
+       [](Json& r) { r["traduction"]["panierbar"]["articles"] = "Produits"; },
+       {"traduction.panierbar.articles"}},
+      {"a text added and a group dropped",
+       [](Json& r) {
+         r["traduction"]["accueil"]["sous-titre"] = "x";
+         r["traduction"].erase("panierbar");
+       },
+       {"traduction.accueil.sous-titre", "traduction.panierbar"}},
+      {"kiosk texts no longer an object", [](Json& r) { r["traduction"] = "x"; }, {"traduction"}},
+      {"a key dropped and one added",
+       [](Json& r) {
+         r.erase("nomBorne");
+         r["ipTpe"] = "10.0.0.2";
+       },
+       {"nomBorne", "ipTpe"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Json newer = base;
+    c.edit(newer);
+    EXPECT_EQ(changed_keys(base, newer), c.expected);
+  }
+}
+
+TEST_F(RecordCommandTest, HistoryListsSavesAndRestoreBringsOneBackWhileServing) {
+  const Json first = get_record();
+  save([](Json& b) { b["nomBorne"] = "Borne un"; });
+  const Json second = save([](Json& b) { b["nomBorne"] = "Borne deux"; });
+  const Json third = save([](Json& b) {
+    b["nomBorne"] = "Borne deux";
+    b["couleurPrincipale"] = "#102030";
+    b["traduction"]["panierbar"]["articles"] = "Produits";
+  });
+
+  auto lines = history();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].number, 3);
+  EXPECT_EQ(lines[0].changes, "couleurPrincipale, traduction.panierbar.articles");
+  EXPECT_EQ(lines[1].number, 2);
+  EXPECT_EQ(lines[1].changes, "nomBorne");
+  EXPECT_EQ(lines[2].number, 1);
+  EXPECT_EQ(lines[2].changes, "nomBorne");
+
+  // The running service serves the restored record on its next GET; the restore is a save.
+  auto restored = command({"--restore", "1"});
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_NE(restored.out.find("version 1 restored"), std::string::npos) << restored.out;
+  EXPECT_NE(restored.out.find("kept as version 4"), std::string::npos) << restored.out;
+  EXPECT_EQ(get_record(), first);
+  lines = history();
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].number, 4);
+
+  // Undone by restoring what it replaced.
+  ASSERT_EQ(command({"--restore", "4"}).status, 0);
+  EXPECT_EQ(get_record(), third);
+
+  // Once a password exists, an older version comes back with firstConnection false, and the
+  // password and its back-off stay as they are.
+  ASSERT_EQ(post_password("/configuration/password", "Ratatouille")->status, 201);
+  EXPECT_EQ(post_password("/configuration/password/validation", "faux")->status, 403);
+  restored = command({"--restore", "3"});  // what the third save replaced
+  EXPECT_EQ(restored.status, 0) << restored.err;
+  EXPECT_NE(restored.out.find("firstConnection set to false"), std::string::npos) << restored.out;
+  Json expected = second;
+  expected["firstConnection"] = false;
+  EXPECT_EQ(get_record(), expected);
+  EXPECT_EQ(post_password("/configuration/password/validation", "Ratatouille")->status, 200);
+  Json body = save_body();
+  body["firstConnection"] = false;
+  EXPECT_EQ(put(body)->status, 200);
+}
+
+TEST_F(RecordCommandTest, HistoryKeepsTheLastFiftyVersions) {
+  for (int i = 1; i <= 55; ++i) save([i](Json& b) { b["delai"] = 60 + i; });
+  const auto lines = history();
+  ASSERT_EQ(lines.size(), 50u);
+  EXPECT_EQ(lines.front().number, 55);
+  EXPECT_EQ(lines.back().number, 6);
+  const Json before = get_record();
+  const auto dropped = command({"--restore", "5"});
+  EXPECT_EQ(dropped.status, 1);
+  EXPECT_NE(dropped.err.find("version 5: no such version"), std::string::npos) << dropped.err;
+  EXPECT_EQ(get_record(), before);
+}
+
+TEST_F(RecordCommandTest, ExportThenImportCarriesTheRecordToAnotherKiosk) {
+  ASSERT_EQ(post_password("/configuration/password", "Gratin")->status, 201);
+  const Json record = save([](Json& b) {
+    b["firstConnection"] = false;
+    b["nomRestaurant"] = "Crêperie « Les Îles »";
+    b["traduction"]["accueil"]["titre"] = "Bienvenue à bord";
+    b["imagesBandeau"] = {"b1.png", "b2.png"};
+  });
+  const auto file = dir_ / "borne.json";
+  const auto exported = command({"--export", file.string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  // Readable JSON: two-space indentation, UTF-8 as it is, keys in the record's order.
+  const std::string text = read_bytes(file);
+  EXPECT_EQ(text, record.dump(2) + "\n");
+  EXPECT_NE(text.find("Crêperie « Les Îles »"), std::string::npos);
+  EXPECT_EQ(command({"--export", "-"}).out, text);
+
+  // Another kiosk, whose service never ran: its own seed first, then the record, under its own
+  // identifier and with no password yet.
+  Json other_file = Json::parse(text);
+  other_file["_id"] = "borne-de-l-autre-salle";
+  std::ofstream(dir_ / "autre.json") << other_file.dump(2);
+  const auto other = dir_ / "other-data";
+  const auto imported = command({"--import", (dir_ / "autre.json").string()}, other);
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_NE(imported.out.find("_id \"borne-de-l-autre-salle\" replaced by this service's \"" + id_ + "\""),
+            std::string::npos)
+      << imported.out;
+  EXPECT_NE(imported.out.find("firstConnection set to true"), std::string::npos) << imported.out;
+
+  service_.reset();
+  std::string failure;
+  auto second = ServiceProcess::start({"--port", "0", "--data", other.string()}, dir_ / "other.log", &failure);
+  ASSERT_TRUE(second) << failure;
+  httplib::Client cli("127.0.0.1", second->port());
+  auto res = cli.Get("/configuration");
+  ASSERT_TRUE(res);
+  Json expected = record;
+  expected["firstConnection"] = true;
+  EXPECT_EQ(Json::parse(res->body), expected);
+}
+
+TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
+  const Json good = save([](Json& b) { b["nomBorne"] = "Avant"; });
+  auto write = [this](const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name, std::ios::binary) << text;
+    return (dir_ / name).string();
+  };
+  Json missing = save_body();
+  missing.erase("siret");
+  missing.erase("nomRestaurant");
+  Json bad_delay = save_body();
+  bad_delay["delai"] = 30;
+  Json unknown_key = save_body();
+  unknown_key["couleurTertiaire"] = "#000000";
+  std::string deep_text = save_body().dump();
+  const std::string deep_key = "\"imagesCarrousel\":";
+  const auto at = deep_text.find(deep_key) + deep_key.size();
+  deep_text.replace(at, deep_text.find(']', at) + 1 - at, std::string(100, '[') + std::string(100, ']'));
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::vector<std::string> texts;  // each on standard error
+  } cases[] = {
+      {"no such file", {"--import", (dir_ / "absent.json").string()}, 1, {"cannot read", "absent.json"}},
+      {"empty file", {"--import", write("vide.json", "")}, 1, {"Le corps de la requête n'est pas du JSON valide"}},
+      {"not JSON",
+       {"--import", write("texte.json", "nomBorne = Borne")},
+       1,
+       {"Le corps de la requête n'est pas du JSON valide"}},
+      {"a JSON list",
+       {"--import", write("liste.json", "[1, 2]")},
+       1,
+       {"Le corps de la requête doit être un objet JSON"}},
+      {"two keys missing",
+       {"--import", write("manque.json", missing.dump())},
+       1,
+       {"nomRestaurant est obligatoire", "siret est obligatoire"}},
+      {"delay too short",
+       {"--import", write("delai.json", bad_delay.dump())},
+       1,
+       {"delai doit être un nombre entier de secondes, au moins 60"}},
+      {"unknown key",
+       {"--import", write("cle.json", unknown_key.dump())},
+       1,
+       {"couleurTertiaire n'est pas une clé de la configuration"}},
+      {"nested too deep",
+       {"--import", write("profond.json", deep_text)},
+       1,
+       {"imagesCarrousel est imbriqué sur trop de niveaux (64 au plus)"}},
+      {"unknown version", {"--restore", "99"}, 1, {"version 99: no such version in the history"}},
+      {"version not a number", {"--restore", "un"}, 2, {"--restore needs a version number"}},
+      {"two commands", {"--history", "--export", "-"}, 2, {"one of --history, --restore, --export, --import"}},
+  };
+  const auto versions = history().size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto result = command(c.args);
+    EXPECT_EQ(result.status, c.status);
+    for (const auto& text : c.texts) EXPECT_NE(result.err.find(text), std::string::npos) << result.err;
+    EXPECT_EQ(get_record(), good);
+  }
+  EXPECT_EQ(history().size(), versions);
+  // Into a folder where no service ran, a refused file stores not even the seed.
+  const auto fresh = dir_ / "fresh-data";
+  EXPECT_EQ(command({"--import", write("delai.json", bad_delay.dump())}, fresh).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(fresh / "config-service.sqlite3"));
+
+  // A restore or import already running holds the folder's command lock: a second one is refused.
+  const int held = open((data_dir() / "config-service.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const auto second = command({"--restore", "1"});
+  close(held);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("another --restore or --import is running"), std::string::npos) << second.err;
+  EXPECT_EQ(get_record(), good);
+  EXPECT_EQ(history().size(), versions);
+}
+
+TEST_F(RecordCommandTest, ASaveAndAnImportAtOnceLeaveOneWholeRecord) {
+  std::set<std::string> whole;  // every record that may be stored, as the service stores it
+  whole.insert(get_record().dump());
+  Json imported = save_body();
+  imported["nomBorne"] = "Importée";
+  std::ofstream(dir_ / "importe.json") << imported.dump();
+  const Json body = save_body();
+  imported = Json{{"_id", id_}};
+  for (const auto& [key, value] : body.items()) imported[key] = value;
+  imported["nomBorne"] = "Importée";
+  whole.insert(imported.dump());
+  std::vector<Json> sent;
+  for (int i = 0; i < 40; ++i) {
+    Json body = save_body();
+    body["nomBorne"] = "Sauvegarde " + std::to_string(i);
+    body["traduction"]["accueil"]["titre"] = std::string(20'000, static_cast<char>('a' + i % 26));
+    Json stored{{"_id", id_}};
+    for (const auto& [key, value] : body.items()) stored[key] = value;
+    whole.insert(stored.dump());
+    sent.push_back(body);
+  }
+  std::thread writer([&] {
+    auto cli = client();
+    for (const auto& body : sent) cli.Put(("/configuration/" + id_).c_str(), body.dump(), "application/json");
+  });
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(command({"--import", (dir_ / "importe.json").string()}).status, 0);
+  writer.join();
+  EXPECT_EQ(whole.count(get_record().dump()), 1u);
+  const auto versions = stored_history();
+  EXPECT_EQ(versions.size(), 44u);
+  for (const auto& version : versions) EXPECT_EQ(whole.count(version.dump()), 1u) << version.dump().substr(0, 300);
 }
 
 }  // namespace

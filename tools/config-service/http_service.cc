@@ -9,7 +9,6 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <optional>
 
 #include "passwords.h"
 #include "record_rules.h"
@@ -91,72 +90,68 @@ class Service {
   void get_configuration(const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return;
     const auto record = store_.record();
-    if (!record) return reply_text(res, 500, "Aucune configuration enregistrée");
+    if (!record) return fail(res, record.error());
+    if (!*record) return reply_text(res, 500, "Aucune configuration enregistrée");
     res.status = 200;
-    res.set_content(record->json, "application/json; charset=utf-8");
+    res.set_content((*record)->json, "application/json; charset=utf-8");
   }
 
   void put_configuration(const httplib::Request& req, httplib::Response& res) {
     if (!admit(req, res)) return;
     auto body = json_object_body(req.get_header_value("Content-Type"), req.body);
-    if (const auto* refused = std::get_if<Refusal>(&body)) return reply(res, refused->status, refused->body);
+    if (!body) return fail(res, body.error());
     const std::string id = req.matches[1];
-    if (!store_.has_record(id)) return reply_text(res, 404, "Configuration inconnue : " + id);
+    if (auto known = known_record(id); !known) return fail(res, known.error());
 
-    auto checked = record_to_save(std::move(std::get<Json>(body)), id);
-    if (const auto* refused = std::get_if<Refusal>(&checked)) return reply(res, refused->status, refused->body);
-    const Json& record = std::get<Json>(checked);
-    const bool first_connection = record["firstConnection"].get<bool>();
-    Store::SaveResult saved;
-    try {
-      saved = store_.replace_record({id, record.dump()}, first_connection);
-    } catch (const StoreError& error) {
+    auto record = record_to_save(std::move(*body), id);
+    if (!record) return fail(res, record.error());
+    const bool first_connection = (*record)["firstConnection"].get<bool>();
+    auto saved = store_.replace_record({id, record->dump()}, first_connection);
+    if (!saved) {
+      Problem failure = saved.error();
       // A full disk or a failing file: the transaction is rolled back, the old record stays.
-      std::cerr << "kiosk-config-service: " << error.what() << std::endl;
-      return reply_text(res, 500,
-                        "La configuration n'a pas pu être enregistrée (écriture impossible sur le "
-                        "disque) ; la configuration précédente est conservée");
+      if (failure.status == 500)
+        failure.text =
+            "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; la "
+            "configuration précédente est conservée";
+      return fail(res, failure);
     }
-    switch (saved) {
-      case Store::SaveResult::kSaved: return reply(res, 200, record);
-      case Store::SaveResult::kUnknownId: return reply_text(res, 404, "Configuration inconnue : " + id);
-      case Store::SaveResult::kFirstConnectionMismatch:
-        return reply_text(res, 406,
-                          first_connection ? "firstConnection doit valoir false : le mot de passe "
-                                             "d'administration est déjà créé"
-                                           : "firstConnection doit valoir true tant que le mot de passe "
-                                             "d'administration n'est pas créé");
-    }
+    reply(res, 200, *record);
   }
 
   void create_password(const httplib::Request& req, httplib::Response& res) {
-    const auto request = admitted_password_request(req, res);
-    if (!request) return;
+    if (!admit(req, res)) return;
+    const auto request = password_request(req);
+    if (!request) return fail(res, request.error());
     const auto& [id, password] = *request;
     // Hashing takes 64 MiB for a moment: one at a time.
     std::lock_guard lock(hashing_mutex_);
     // Checked before hashing too, so a refused request costs no hashing.
-    if (store_.password_hash(id)) return already_set(res);
+    const auto existing = store_.password_hash(id);
+    if (!existing) return fail(res, existing.error());
+    if (*existing) return fail(res, password_already_set());
 
     const auto hash = hash_password(password);
-    if (!hash) return reply_text(res, 500, "Impossible de chiffrer le mot de passe");
-    switch (store_.create_password(id, *hash)) {
-      case Store::CreateResult::kCreated: return reply_text(res, 201, "Mot de passe créé");
-      case Store::CreateResult::kUnknownId: return reply_text(res, 404, "Configuration inconnue : " + id);
-      case Store::CreateResult::kAlreadySet: return already_set(res);
-    }
+    if (!hash) return fail(res, hash.error());
+    const auto created = store_.create_password(id, *hash);
+    if (!created) return fail(res, created.error());
+    reply_text(res, 201, "Mot de passe créé");
   }
 
   void check_password(const httplib::Request& req, httplib::Response& res) {
-    const auto request = admitted_password_request(req, res);
-    if (!request) return;
+    if (!admit(req, res)) return;
+    const auto request = password_request(req);
+    if (!request) return fail(res, request.error());
     const auto& [id, password] = *request;
     // One check at a time, so parallel guesses cannot slip past the back-off.
     std::lock_guard lock(hashing_mutex_);
     const auto hash = store_.password_hash(id);
-    if (!hash) return reply_text(res, 409, "Aucun mot de passe d'administration n'est encore créé");
+    if (!hash) return fail(res, hash.error());
+    if (!*hash) return reply_text(res, 409, "Aucun mot de passe d'administration n'est encore créé");
 
-    Backoff backoff = store_.backoff(id);
+    auto stored_backoff = store_.backoff(id);
+    if (!stored_backoff) return fail(res, stored_backoff.error());
+    Backoff backoff = *stored_backoff;
     const std::int64_t now = now_seconds();
     // Never longer than the failures justify, even if the clock went back.
     const std::int64_t wait = std::min(backoff.locked_until - now, lock_seconds_after(backoff.failures));
@@ -164,36 +159,39 @@ class Service {
       res.set_header("Retry-After", std::to_string(wait));
       return reply_text(res, 429, "Trop de tentatives. Réessayez dans " + std::to_string(wait) + " s.");
     }
-    if (password_matches(*hash, password)) {
-      if (backoff.failures != 0) store_.set_backoff(id, Backoff{});
+    if (password_matches(**hash, password)) {
+      if (backoff.failures != 0) {
+        if (auto reset = store_.set_backoff(id, Backoff{}); !reset) return fail(res, reset.error());
+      }
       return reply_text(res, 200, "Mot de passe accepté");
     }
     backoff.failures += 1;
     backoff.locked_until = now + lock_seconds_after(backoff.failures);
-    store_.set_backoff(id, backoff);
+    if (auto counted = store_.set_backoff(id, backoff); !counted) return fail(res, counted.error());
     reply_text(res, 403, "Mot de passe incorrect");
   }
 
  private:
-  static void already_set(httplib::Response& res) {
-    reply_text(res, 409, "Le mot de passe d'administration existe déjà");
+  // A problem's answer; what the system reported goes to the log only.
+  static void fail(httplib::Response& res, const Problem& problem) {
+    if (!problem.detail.empty()) std::cerr << "kiosk-config-service: " << problem.detail << std::endl;
+    reply(res, problem.status, answer_body(problem));
   }
 
-  // The shared start of both password requests: admitted, well formed, naming the record.
-  // Records are never removed while serving, so the check needs no lock.
-  std::optional<PasswordRequest> admitted_password_request(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return std::nullopt;
+  Result<void> known_record(const std::string& id) {
+    const auto known = store_.has_record(id);
+    if (!known) return known.error();
+    if (!*known) return unknown_record(id);
+    return {};
+  }
+
+  // The shared start of both password requests: well formed, naming the record. Records are
+  // never removed while serving, so the check needs no lock.
+  Result<PasswordRequest> password_request(const httplib::Request& req) {
     auto request = password_request_body(req.get_header_value("Content-Type"), req.body);
-    if (const auto* refused = std::get_if<Refusal>(&request)) {
-      reply(res, refused->status, refused->body);
-      return std::nullopt;
-    }
-    auto& accepted = std::get<PasswordRequest>(request);
-    if (!store_.has_record(accepted.id)) {
-      reply_text(res, 404, "Configuration inconnue : " + accepted.id);
-      return std::nullopt;
-    }
-    return std::move(accepted);
+    if (!request) return request.error();
+    if (auto known = known_record(request->id); !known) return known.error();
+    return request;
   }
 
   Store& store_;
@@ -215,7 +213,7 @@ std::string default_error_text(int status) {
     case 405: return "Méthode non autorisée";
     case 413: return "Requête trop volumineuse (1 Mio au plus)";
     case 414: return "Adresse trop longue";
-    default: return status >= 500 ? "Erreur interne du service de configuration" : "Requête invalide";
+    default: return status >= 500 ? kInternalFailureText : "Requête invalide";
   }
 }
 

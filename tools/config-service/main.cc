@@ -4,20 +4,16 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <nlohmann/json.hpp>
-
 #include <chrono>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <thread>
 
 #include "command_line.h"
 #include "guarded_server.h"
 #include "http_service.h"
-#include "json_input/json_nesting.h"
 #include "passwords.h"
-#include "record_rules.h"
+#include "record_commands.h"
+#include "seed_file.h"
 #include "store.h"
 
 namespace cs = kiosk::config_service;
@@ -29,26 +25,8 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// The seed must be a record the service itself would accept, with no password behind it.
-std::variant<cs::StoredRecord, std::string> read_seed(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return "cannot read the seed " + file.string();
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (kiosk::json_input::find_excess_nesting(text))
-    return file.string() + " nests deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels";
-  const auto seed = nlohmann::ordered_json::parse(text, nullptr, false);
-  if (seed.is_discarded() || !seed.is_object()) return file.string() + " is not a JSON object";
-  if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
-    return file.string() + " lacks a text _id";
-  const std::string id = seed["_id"];
-  const auto verdict = cs::check_record(seed, id);
-  if (const auto* missing = std::get_if<cs::MissingKeys>(&verdict))
-    return file.string() + ": " + missing->messages.front();
-  if (const auto* invalid = std::get_if<cs::InvalidValue>(&verdict)) return file.string() + ": " + invalid->message;
-  if (!seed["firstConnection"].get<bool>())
-    return file.string() + ": firstConnection must be true, as no password exists yet";
-  return cs::StoredRecord{id, seed.dump()};
-}
+// What the system reported where there is such a detail, else the problem's own text.
+int fail(const cs::Problem& problem) { return fail(problem.detail.empty() ? problem.text : problem.detail); }
 
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
 // service share the port silently instead of failing.
@@ -61,11 +39,11 @@ void plain_socket_options(socket_t sock) {
 
 int main(int argc, char** argv) {
   const auto parsed = cs::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  if (const auto* error = std::get_if<std::string>(&parsed)) {
-    std::cerr << "kiosk-config-service: " << *error << "\n" << cs::usage_text();
+  if (!parsed) {
+    std::cerr << "kiosk-config-service: " << parsed.error().text << "\n" << cs::usage_text();
     return 2;
   }
-  const auto& options = std::get<cs::Options>(parsed);
+  const auto& options = *parsed;
   if (options.help) {
     std::cout << cs::usage_text();
     return 0;
@@ -74,6 +52,7 @@ int main(int argc, char** argv) {
   umask(077);  // the data folder holds the password hash
   const auto data_dir = options.data_dir.empty() ? cs::default_data_dir() : options.data_dir;
   if (data_dir.empty()) return fail("no data folder: set HOME or XDG_DATA_HOME, or give --data");
+  if (options.command != cs::Command::kServe) return cs::run_record_command(options, data_dir, std::cout, std::cerr);
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return fail("cannot create " + data_dir.string() + ": " + error.message());
@@ -88,13 +67,11 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
   try {
-    cs::Store store(data_dir / "config-service.sqlite3");
-    if (options.reseed || !store.record()) {
-      const auto seed_file = options.seed_file.empty() ? cs::default_seed_file() : options.seed_file;
-      const auto seed = read_seed(seed_file);
-      if (const auto* problem = std::get_if<std::string>(&seed)) return fail(*problem);
-      store.reset(std::get<cs::StoredRecord>(seed));
-    }
+    auto opened = cs::Store::open(data_dir / "config-service.sqlite3");
+    if (!opened) return fail(opened.error());
+    cs::Store& store = **opened;
+    if (auto seeded = cs::store_seed_if_needed(store, options.seed_file, options.reseed); !seeded)
+      return fail(seeded.error());
 
     cs::GuardedServer server;
     server.set_socket_options(plain_socket_options);

@@ -13,12 +13,12 @@ constexpr std::int64_t kLongestLockSeconds = 15 * 60;
 
 bool init_password_hashing() { return sodium_init() >= 0; }
 
-std::optional<std::string> hash_password(const std::string& password) {
+Result<std::string> hash_password(const std::string& password) {
   char hash[crypto_pwhash_STRBYTES];
   // The interactive limits keep one check well under a second on the kiosk's PC.
   if (crypto_pwhash_str_alg(hash, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                             crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-    return std::nullopt;
+    return problem(500, "Impossible de chiffrer le mot de passe");
   return std::string(hash);
 }
 

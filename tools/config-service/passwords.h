@@ -2,17 +2,18 @@
 // down repeated wrong guesses.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "problem.h"
 
 namespace kiosk::config_service {
 
 // Call once before any other function here; false when libsodium cannot start.
 bool init_password_hashing();
 
-// The argon2id hash in libsodium's self-describing text form ("$argon2id$..."),
-// or nothing when the machine lacks the memory it asks for.
-std::optional<std::string> hash_password(const std::string& password);
+// The argon2id hash in libsodium's self-describing text form ("$argon2id$..."); a problem of
+// status 500 when the machine lacks the memory it asks for.
+Result<std::string> hash_password(const std::string& password);
 
 bool password_matches(const std::string& stored_hash, const std::string& password);
 

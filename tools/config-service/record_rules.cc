@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kiosk::config_service {
 namespace {
@@ -19,46 +20,9 @@ struct KeyRule {
   std::int64_t minimum = 0;  // delays only
 };
 
-// Order of the page's save body, so the missing-key texts come in the order a reader expects.
-constexpr KeyRule kRules[] = {
-    {"idRestaurant", Kind::kText},
-    {"nomRestaurant", Kind::kText},
-    {"adresseRestaurant", Kind::kText},
-    {"siret", Kind::kText},
-    {"naf", Kind::kText},
-    {"numTva", Kind::kText},
-    {"imagesCarrousel", Kind::kTextList},
-    {"imagesBandeau", Kind::kTextList},
-    {"imageLogo", Kind::kText},
-    {"surplace", Kind::kFlag},
-    {"emporter", Kind::kFlag},
-    {"serviceATable", Kind::kFlag},
-    {"nomSupport", Kind::kText},
-    {"isSaisieNom", Kind::kFlag},
-    {"isFidelite", Kind::kFlag},
-    {"paiementBorne", Kind::kFlag},
-    {"paiementCaisse", Kind::kFlag},
-    {"delai", Kind::kDelay, 60},
-    {"delaiPopUp", Kind::kDelay, 15},
-    {"couleurPrincipale", Kind::kColour},
-    {"couleurSecondaire", Kind::kColour},
-    {"choixFormat", Kind::kText},
-    {"choixStyle", Kind::kText},
-    {"rubalises", Kind::kFlag},
-    {"infoArticle", Kind::kFlag},
-    {"suggestions", Kind::kFlag},
-    {"policePrincipale", Kind::kText},
-    {"policeSecondaire", Kind::kText},
-    {"traduction", Kind::kTexts},
-    {"numBorne", Kind::kText},
-    {"urlNepting", Kind::kText},
-    {"codeMarchandNepting", Kind::kText},
-    {"ipTpe", Kind::kText},
-    {"firstConnection", Kind::kFlag},
-    {"nomBorne", Kind::kText},
-    {"bornePrincipal", Kind::kFlag},
-    {"urlWsPrincipal", Kind::kText},
-};
+// The record's keys in the order of the page's save body, so the missing-key texts come in the
+// order a reader expects; generated from the field list the page reads too.
+#include "record_fields_table.inc"
 
 const KeyRule* rule_for(const std::string& key) {
   for (const auto& rule : kRules)
@@ -131,24 +95,24 @@ const std::vector<std::string>& record_keys() {
   return keys;
 }
 
-RecordVerdict check_record(const Json& body, const std::string& id) {
-  if (!body.is_object()) return InvalidValue{"La configuration doit être un objet JSON"};
+Result<void> check_record(const Json& body, const std::string& id) {
+  if (!body.is_object()) return problem(406, "La configuration doit être un objet JSON");
 
-  MissingKeys missing;
+  std::vector<std::string> missing;
   for (const auto& rule : kRules)
-    if (!body.contains(rule.key)) missing.messages.push_back(std::string(rule.key) + " est obligatoire");
-  if (!missing.messages.empty()) return missing;
+    if (!body.contains(rule.key)) missing.push_back(std::string(rule.key) + " est obligatoire");
+  if (!missing.empty()) return missing_keys(std::move(missing));
 
   for (const auto& [key, value] : body.items()) {
     if (key == "_id") {
-      if (value != id) return InvalidValue{"_id ne correspond pas à l'identifiant de l'adresse"};
+      if (value != id) return problem(406, "_id ne correspond pas à l'identifiant de l'adresse");
       continue;
     }
     const KeyRule* rule = rule_for(key);
-    if (rule == nullptr) return InvalidValue{key + " n'est pas une clé de la configuration"};
-    if (auto problem = check_value(*rule, value)) return InvalidValue{*problem};
+    if (rule == nullptr) return problem(406, key + " n'est pas une clé de la configuration");
+    if (auto invalid = check_value(*rule, value)) return problem(406, *invalid);
   }
-  return RecordAccepted{};
+  return {};
 }
 
 }  // namespace kiosk::config_service

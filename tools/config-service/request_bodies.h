@@ -1,35 +1,31 @@
 // Reading the bodies of the protocol's requests: every refusal comes with the status and the
-// JSON body the service answers, so the checks can be run (and fuzzed) without a socket.
+// text the service answers, so the checks can be run (and fuzzed) without a socket.
 #pragma once
 #include <nlohmann/json.hpp>
 
 #include <string>
-#include <variant>
+
+#include "problem.h"
 
 namespace kiosk::config_service {
 
-// A refused request: the status and the body to answer.
-struct Refusal {
-  int status;
-  nlohmann::ordered_json body;
-};
-
-template <class T>
-using Checked = std::variant<T, Refusal>;
+// The body answered with a problem: its text as a JSON string, or {"message": [...]} for
+// missing keys.
+nlohmann::ordered_json answer_body(const Problem& problem);
 
 // The body as a JSON object: 415 when it is not JSON sent as JSON, 406 when it is no object or
 // nests deeper than any record does.
-Checked<nlohmann::ordered_json> json_object_body(const std::string& content_type, const std::string& body);
+Result<nlohmann::ordered_json> json_object_body(const std::string& content_type, const std::string& body);
 
 // The record to store for a save of `id` (`_id` first), or 400 missing keys / 406 first
 // invalid value.
-Checked<nlohmann::ordered_json> record_to_save(nlohmann::ordered_json body, const std::string& id);
+Result<nlohmann::ordered_json> record_to_save(nlohmann::ordered_json body, const std::string& id);
 
 struct PasswordRequest {
   std::string id;
   std::string password;
 };
 // Both password requests: {"id", "password"}, two texts, the password not empty.
-Checked<PasswordRequest> password_request_body(const std::string& content_type, const std::string& body);
+Result<PasswordRequest> password_request_body(const std::string& content_type, const std::string& body);
 
 }  // namespace kiosk::config_service

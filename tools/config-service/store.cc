@@ -2,13 +2,20 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <utility>
 
 namespace kiosk::config_service {
 namespace {
 
+// Thrown inside the store only: `Store::locked` turns it into a problem at the boundary.
+struct SqliteFailure : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 [[noreturn]] void fail(sqlite3* db, const std::string& what) {
-  throw StoreError(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
+  throw SqliteFailure(what + ": " + (db != nullptr ? sqlite3_errmsg(db) : "out of memory"));
 }
 
 void exec(sqlite3* db, const char* sql) {
@@ -82,102 +89,180 @@ bool exists(sqlite3* db, const char* sql, const std::string& id) {
 constexpr const char* kRecordExists = "SELECT 1 FROM configuration WHERE id = ?1";
 constexpr const char* kPasswordExists = "SELECT 1 FROM admin_password WHERE id = ?1";
 
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// Inside a transaction: the stored record (if any) becomes the newest version, the oldest
+// beyond the history's size are dropped, and `record` takes its place. The new version's number
+// (0 when nothing was stored).
+std::int64_t keep_and_replace(sqlite3* db, const StoredRecord& record) {
+  Statement keep(db, "INSERT INTO history (replaced_at, record) SELECT ?1, record FROM configuration");
+  keep.bind(1, now_seconds()).run();
+  const std::int64_t kept_as = sqlite3_changes(db) > 0 ? sqlite3_last_insert_rowid(db) : 0;
+  Statement trim(db,
+                 "DELETE FROM history WHERE version NOT IN"
+                 " (SELECT version FROM history ORDER BY version DESC LIMIT ?1)");
+  trim.bind(1, static_cast<std::int64_t>(kHistorySize)).run();
+  exec(db, "DELETE FROM configuration");
+  Statement insert(db, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
+  insert.bind(1, record.id).bind(2, record.json).run();
+  return kept_as;
+}
+
 }  // namespace
 
-Store::Store(const std::filesystem::path& file) {
-  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-  if (sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-    std::string message = "cannot open " + file.string() + ": " + sqlite3_errmsg(db_);
-    sqlite3_close(db_);
-    db_ = nullptr;
-    throw StoreError(message);
-  }
+Problem unknown_record(const std::string& id) { return problem(404, "Configuration inconnue : " + id); }
+
+Problem password_already_set() { return problem(409, "Le mot de passe d'administration existe déjà"); }
+
+template <typename F>
+auto Store::locked(F&& body) -> decltype(body()) {
+  std::lock_guard lock(mutex_);
   try {
-    sqlite3_busy_timeout(db_, 5000);
-    exec(db_, "PRAGMA journal_mode=WAL");
-    exec(db_, "PRAGMA synchronous=FULL");
-    exec(db_,
+    return body();
+  } catch (const SqliteFailure& failure) {
+    return internal_failure(failure.what());
+  }
+}
+
+Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  if (sqlite3_open_v2(file.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    std::string message = "cannot open " + file.string() + ": " + sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return internal_failure(message);
+  }
+  std::unique_ptr<Store> store(new Store(db));
+  auto created = store->locked([db]() -> Result<void> {
+    sqlite3_busy_timeout(db, 5000);
+    exec(db, "PRAGMA journal_mode=WAL");
+    exec(db, "PRAGMA synchronous=FULL");
+    exec(db,
          "CREATE TABLE IF NOT EXISTS configuration (id TEXT PRIMARY KEY, record TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS admin_password (id TEXT PRIMARY KEY, hash TEXT NOT NULL);"
          "CREATE TABLE IF NOT EXISTS password_backoff (id TEXT PRIMARY KEY,"
-         " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);");
-  } catch (...) {
-    sqlite3_close(db_);
-    throw;
-  }
+         " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS history (version INTEGER PRIMARY KEY AUTOINCREMENT,"
+         " replaced_at INTEGER NOT NULL, record TEXT NOT NULL);");
+    return {};
+  });
+  if (!created) return created.error();
+  return store;
 }
 
 Store::~Store() { sqlite3_close(db_); }
 
-std::optional<StoredRecord> Store::record() {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT id, record FROM configuration LIMIT 1");
-  if (!query.step()) return std::nullopt;
-  return StoredRecord{query.text(0), query.text(1)};
+Result<std::optional<StoredRecord>> Store::record() {
+  return locked([this]() -> Result<std::optional<StoredRecord>> {
+    Statement query(db_, "SELECT id, record FROM configuration LIMIT 1");
+    if (!query.step()) return std::optional<StoredRecord>();
+    return std::optional(StoredRecord{query.text(0), query.text(1)});
+  });
 }
 
-void Store::reset(const StoredRecord& record) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  exec(db_, "DELETE FROM configuration; DELETE FROM admin_password; DELETE FROM password_backoff;");
-  Statement insert(db_, "INSERT INTO configuration (id, record) VALUES (?1, ?2)");
-  insert.bind(1, record.id).bind(2, record.json).run();
-  tx.commit();
+Result<void> Store::reset(const StoredRecord& record) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    exec(db_, "DELETE FROM admin_password; DELETE FROM password_backoff;");
+    keep_and_replace(db_, record);
+    tx.commit();
+    return {};
+  });
 }
 
-Store::SaveResult Store::replace_record(const StoredRecord& record, bool first_connection) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!exists(db_, kRecordExists, record.id)) return SaveResult::kUnknownId;
-  if (exists(db_, kPasswordExists, record.id) == first_connection) return SaveResult::kFirstConnectionMismatch;
-  Statement update(db_, "UPDATE configuration SET record = ?2 WHERE id = ?1");
-  update.bind(1, record.id).bind(2, record.json).run();
-  tx.commit();
-  return SaveResult::kSaved;
+Result<void> Store::replace_record(const StoredRecord& record, bool first_connection) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    if (!exists(db_, kRecordExists, record.id)) return unknown_record(record.id);
+    if (exists(db_, kPasswordExists, record.id) == first_connection)
+      return problem(406, first_connection ? "firstConnection doit valoir false : le mot de passe "
+                                             "d'administration est déjà créé"
+                                           : "firstConnection doit valoir true tant que le mot de passe "
+                                             "d'administration n'est pas créé");
+    keep_and_replace(db_, record);
+    tx.commit();
+    return {};
+  });
 }
 
-bool Store::has_record(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  return exists(db_, kRecordExists, id);
+Result<Saved> Store::save_from(std::optional<std::int64_t> version,
+                               const std::function<Result<std::string>(const SaveBasis&)>& make) {
+  return locked([&]() -> Result<Saved> {
+    Transaction tx(db_);
+    Statement current(db_, "SELECT id, record FROM configuration LIMIT 1");
+    if (!current.step()) return problem(404, "no record is stored yet");
+    SaveBasis basis{StoredRecord{current.text(0), current.text(1)}, exists(db_, kPasswordExists, current.text(0)), {}};
+    if (version) {
+      Statement query(db_, "SELECT record FROM history WHERE version = ?1");
+      query.bind(1, *version);
+      if (!query.step()) return problem(404, "no such version in the history (see --history)");
+      basis.version = query.text(0);
+    }
+    auto made = make(basis);
+    if (!made) return made.error();
+    const std::int64_t kept_as = keep_and_replace(db_, {basis.current.id, *made});
+    tx.commit();
+    return Saved{std::move(*made), kept_as};
+  });
 }
 
-std::optional<std::string> Store::password_hash(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT hash FROM admin_password WHERE id = ?1");
-  query.bind(1, id);
-  if (!query.step()) return std::nullopt;
-  return query.text(0);
+Result<std::vector<Version>> Store::history() {
+  return locked([&]() -> Result<std::vector<Version>> {
+    Statement query(db_, "SELECT version, replaced_at, record FROM history ORDER BY version DESC");
+    std::vector<Version> versions;
+    while (query.step()) versions.push_back(Version{query.integer(0), query.integer(1), query.text(2)});
+    return versions;
+  });
 }
 
-Store::CreateResult Store::create_password(const std::string& id, const std::string& hash) {
-  std::lock_guard lock(mutex_);
-  Transaction tx(db_);
-  if (!exists(db_, kRecordExists, id)) return CreateResult::kUnknownId;
-  if (exists(db_, kPasswordExists, id)) return CreateResult::kAlreadySet;
-  Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
-  insert.bind(1, id).bind(2, hash).run();
-  Statement update(db_,
-                   "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
-                   "json('false')) WHERE id = ?1");
-  update.bind(1, id).run();
-  tx.commit();
-  return CreateResult::kCreated;
+Result<bool> Store::has_record(const std::string& id) {
+  return locked([&]() -> Result<bool> { return exists(db_, kRecordExists, id); });
 }
 
-Backoff Store::backoff(const std::string& id) {
-  std::lock_guard lock(mutex_);
-  Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
-  query.bind(1, id);
-  if (!query.step()) return {};
-  return Backoff{query.integer(0), query.integer(1)};
+Result<std::optional<std::string>> Store::password_hash(const std::string& id) {
+  return locked([&]() -> Result<std::optional<std::string>> {
+    Statement query(db_, "SELECT hash FROM admin_password WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return std::optional<std::string>();
+    return std::optional(query.text(0));
+  });
 }
 
-void Store::set_backoff(const std::string& id, const Backoff& backoff) {
-  std::lock_guard lock(mutex_);
-  Statement upsert(db_,
-                   "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
-                   " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
-  upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+Result<void> Store::create_password(const std::string& id, const std::string& hash) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    if (!exists(db_, kRecordExists, id)) return unknown_record(id);
+    if (exists(db_, kPasswordExists, id)) return password_already_set();
+    Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
+    insert.bind(1, id).bind(2, hash).run();
+    Statement update(db_,
+                     "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
+                     "json('false')) WHERE id = ?1");
+    update.bind(1, id).run();
+    tx.commit();
+    return {};
+  });
+}
+
+Result<Backoff> Store::backoff(const std::string& id) {
+  return locked([&]() -> Result<Backoff> {
+    Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
+    query.bind(1, id);
+    if (!query.step()) return Backoff{};
+    return Backoff{query.integer(0), query.integer(1)};
+  });
+}
+
+Result<void> Store::set_backoff(const std::string& id, const Backoff& backoff) {
+  return locked([&]() -> Result<void> {
+    Statement upsert(db_,
+                     "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
+                     " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
+    upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+    return {};
+  });
 }
 
 }  // namespace kiosk::config_service

@@ -7,13 +7,18 @@
 #include "payment/nep_api.h"
 #include "terminal.h"
 
+#ifdef _WIN32
+#define KIOSK_EXPORT extern "C" __declspec(dllexport)
+#else
 #define KIOSK_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 
 using kiosk::simulator::Terminal;
 
-// Lives from load to unload: dlopen runs the constructor, dlclose the destructor.
+// Lives from load to unload: dlopen (LoadLibraryW) runs the constructor, dlclose (FreeLibrary)
+// the destructor.
 Terminal* terminal = nullptr;
 
 __attribute__((constructor)) void on_load() {

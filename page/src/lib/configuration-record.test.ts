@@ -1,22 +1,16 @@
 import { describe, expect, it } from 'vitest';
 import { fullRecord } from '../test/fakes';
 import { buildSaveBody, INITIAL_RECORD_VALUES, readRecord, RECORD_FIELDS } from './configuration-record';
-// The reference service's own record: its seed and its rules table, read from their sources.
+// The reference service's seed record, read from its source.
 import seedText from '../../../tools/config-service/seed.json?raw';
-import rulesSource from '../../../tools/config-service/record_rules.cc?raw';
 
 const SAVE_ORDER = RECORD_FIELDS.map((f) => f.key);
 
-/** The service's rules as [key, page kind] pairs, in the order of its table. */
-function serviceRules(): [string, string][] {
-  const table = /kRules\[\] = \{([^;]*)\};/.exec(rulesSource)?.[1] ?? '';
-  const kinds: Record<string, string> = { Text: 'text', Colour: 'text', Flag: 'flag', Delay: 'number', TextList: 'names', Texts: 'texts' };
-  return [...table.matchAll(/\{"(\w+)", Kind::k(\w+)/g)].map(([, key, kind]) => [key, kinds[kind] ?? `unknown kind ${kind}`]);
-}
-
 describe('record table', () => {
-  it("is the configuration service's: same keys, same JSON kinds, same order", () => {
-    expect(RECORD_FIELDS.map((f) => [f.key, f.kind])).toEqual(serviceRules());
+  it('shows before any record only values of the kinds the service accepts', () => {
+    const loaded = readRecord({ _id: 'initial', ...buildSaveBody(INITIAL_RECORD_VALUES) });
+    expect(loaded.problems).toEqual([]);
+    expect(loaded.values).toEqual(INITIAL_RECORD_VALUES);
   });
 
   it("reads the service's seed whole, without a problem, and saves it back unchanged", () => {

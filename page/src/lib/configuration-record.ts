@@ -2,72 +2,97 @@
 // values before the record arrives, reading a record defensively, and the body of a save.
 
 import { isKioskTexts } from './kiosk-texts';
+// The record's keys, their JSON kinds and the delay minimums: one list, which the configuration
+// service's build turns into its table of rules.
+import recordFields from './record-fields.json';
 
 type Kind = 'text' | 'flag' | 'number' | 'names' | 'texts';
 
-/** The JSON type of each kind of value. */
-interface KindTypes {
-  text: string;
-  flag: boolean;
-  number: number;
-  names: string[];
-  /** Normally `KioskTexts`; whatever else the service delivered is kept as it came. */
-  texts: unknown;
+/** How the page reads each kind of the list: a colour is a text to it, a delay a number. */
+const PAGE_KINDS: Record<string, Kind> = { text: 'text', colour: 'text', flag: 'flag', delay: 'number', names: 'names', texts: 'texts' };
+
+function pageValue<const Value extends string, Initial>(value: Value, initial: Initial) {
+  return { value, initial };
 }
 
-function field<const Value extends string, K extends Kind>(key: string, value: Value, kind: K, initial: KindTypes[K]) {
-  return { key, value, kind, initial };
+/** The page's name for each record key's value, and what it shows before any record has arrived. */
+const PAGE_VALUES = {
+  idRestaurant: pageValue('idRestaurant', ''),
+  nomRestaurant: pageValue('nomRestaurant', ''),
+  adresseRestaurant: pageValue('adresseRestaurant', ''),
+  siret: pageValue('siret', ''),
+  naf: pageValue('naf', ''),
+  numTva: pageValue('numTva', ''),
+  imagesCarrousel: pageValue('carrousel', [] as string[]),
+  imagesBandeau: pageValue('bandeau', [] as string[]),
+  imageLogo: pageValue('logo', ''),
+  surplace: pageValue('surplace', true),
+  emporter: pageValue('emporter', true),
+  serviceATable: pageValue('serviceATable', true),
+  nomSupport: pageValue('nomSupport', ''),
+  isSaisieNom: pageValue('saisieNom', false),
+  isFidelite: pageValue('saisieMail', false),
+  paiementBorne: pageValue('paiementBorne', true),
+  paiementCaisse: pageValue('paiementCaisse', true),
+  delai: pageValue('delai', 0),
+  delaiPopUp: pageValue('delaiPopUp', 0),
+  couleurPrincipale: pageValue('couleurPrincipale', ''),
+  couleurSecondaire: pageValue('couleurSecondaire', ''),
+  choixFormat: pageValue('formatCarte', 'FORMAT_ARRONDI'),
+  choixStyle: pageValue('styleCarte', 'IMAGES_AVEC_FOND'),
+  rubalises: pageValue('rubalises', false),
+  infoArticle: pageValue('infoArticle', true),
+  suggestions: pageValue('suggestions', false),
+  policePrincipale: pageValue('policePrincipale', ''),
+  policeSecondaire: pageValue('policeSecondaire', ''),
+  // Normally `KioskTexts`; whatever else the service delivered is kept as it came.
+  traduction: pageValue('traduction', {} as unknown),
+  numBorne: pageValue('idBorne', ''),
+  urlNepting: pageValue('urlNepting', ''),
+  codeMarchandNepting: pageValue('codeMarchandNepting', ''),
+  ipTpe: pageValue('ipTpe', ''),
+  firstConnection: pageValue('firstConnection', false),
+  nomBorne: pageValue('nomBorne', ''),
+  bornePrincipal: pageValue('bornePrincipal', true),
+  urlWsPrincipal: pageValue('urlWsPrincipal', ''),
+};
+
+type RecordKey = keyof typeof PAGE_VALUES;
+
+type RecordField = {
+  [K in RecordKey]: { key: K; value: (typeof PAGE_VALUES)[K]['value']; kind: Kind; initial: (typeof PAGE_VALUES)[K]['initial']; minimum?: number };
+}[RecordKey];
+
+function isRecordKey(key: string): key is RecordKey {
+  return Object.hasOwn(PAGE_VALUES, key);
 }
 
 /**
  * Every saved key, in the order the save body lists them: the record's key, the page's name for
- * its value, its JSON kind, and what the page shows before any record has arrived. The page's
- * types, its reading of a record and its save body all follow from this one table.
+ * its value, its JSON kind, what the page shows before any record has arrived, and for a delay its
+ * minimum. The page's types, its reading of a record and its save body all follow from this table.
  */
-export const RECORD_FIELDS = [
-  field('idRestaurant', 'idRestaurant', 'text', ''),
-  field('nomRestaurant', 'nomRestaurant', 'text', ''),
-  field('adresseRestaurant', 'adresseRestaurant', 'text', ''),
-  field('siret', 'siret', 'text', ''),
-  field('naf', 'naf', 'text', ''),
-  field('numTva', 'numTva', 'text', ''),
-  field('imagesCarrousel', 'carrousel', 'names', []),
-  field('imagesBandeau', 'bandeau', 'names', []),
-  field('imageLogo', 'logo', 'text', ''),
-  field('surplace', 'surplace', 'flag', true),
-  field('emporter', 'emporter', 'flag', true),
-  field('serviceATable', 'serviceATable', 'flag', true),
-  field('nomSupport', 'nomSupport', 'text', ''),
-  field('isSaisieNom', 'saisieNom', 'flag', false),
-  field('isFidelite', 'saisieMail', 'flag', false),
-  field('paiementBorne', 'paiementBorne', 'flag', true),
-  field('paiementCaisse', 'paiementCaisse', 'flag', true),
-  field('delai', 'delai', 'number', 0),
-  field('delaiPopUp', 'delaiPopUp', 'number', 0),
-  field('couleurPrincipale', 'couleurPrincipale', 'text', ''),
-  field('couleurSecondaire', 'couleurSecondaire', 'text', ''),
-  field('choixFormat', 'formatCarte', 'text', 'FORMAT_ARRONDI'),
-  field('choixStyle', 'styleCarte', 'text', 'IMAGES_AVEC_FOND'),
-  field('rubalises', 'rubalises', 'flag', false),
-  field('infoArticle', 'infoArticle', 'flag', true),
-  field('suggestions', 'suggestions', 'flag', false),
-  field('policePrincipale', 'policePrincipale', 'text', ''),
-  field('policeSecondaire', 'policeSecondaire', 'text', ''),
-  field('traduction', 'traduction', 'texts', {}),
-  field('numBorne', 'idBorne', 'text', ''),
-  field('urlNepting', 'urlNepting', 'text', ''),
-  field('codeMarchandNepting', 'codeMarchandNepting', 'text', ''),
-  field('ipTpe', 'ipTpe', 'text', ''),
-  field('firstConnection', 'firstConnection', 'flag', false),
-  field('nomBorne', 'nomBorne', 'text', ''),
-  field('bornePrincipal', 'bornePrincipal', 'flag', true),
-  field('urlWsPrincipal', 'urlWsPrincipal', 'text', ''),
-] as const;
+export const RECORD_FIELDS: readonly RecordField[] = recordFields.fields.map((field): RecordField => {
+  const { key, kind, minimum } = field as { key: string; kind: string; minimum?: number };
+  const pageKind = PAGE_KINDS[kind];
+  if (!isRecordKey(key) || pageKind === undefined) throw new Error(`record-fields.json: ${key} (${kind}) is unknown to the page`);
+  return { key, kind: pageKind, ...PAGE_VALUES[key], ...(minimum === undefined ? {} : { minimum }) } as RecordField;
+});
 
-type RecordField = (typeof RECORD_FIELDS)[number];
+// Both ways: a page value that the list lacks would never be read nor saved.
+if (RECORD_FIELDS.length !== Object.keys(PAGE_VALUES).length) throw new Error('record-fields.json lacks keys the page holds values for');
+
+function minimumOf(key: RecordKey): number {
+  const minimum = RECORD_FIELDS.find((field) => field.key === key)?.minimum;
+  if (minimum === undefined) throw new Error(`record-fields.json: ${key} has no minimum`);
+  return minimum;
+}
+
+/** The least number of seconds the service accepts for each delay. */
+export const DELAY_MINIMUMS = { delai: minimumOf('delai'), delaiPopUp: minimumOf('delaiPopUp') };
 
 /** One value per record key; `undefined` means the record did not hold it (and it is not saved). */
-export type RecordValues = { [F in RecordField as F['value']]?: KindTypes[F['kind']] };
+export type RecordValues = { [F in RecordField as F['value']]?: F['initial'] };
 
 /** What the page shows before any record has arrived. */
 export const INITIAL_RECORD_VALUES = Object.fromEntries(

@@ -4,6 +4,7 @@ import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import { SectionTitle } from '../../components/section-title';
+import { DELAY_MINIMUMS } from '../../lib/configuration-record';
 import { useOrdering } from '../../lib/state/page-hooks';
 import { NumberStepper } from './number-stepper';
 
@@ -34,7 +35,7 @@ export function DelaysPanel() {
         unit={t('configuration.parametresrestaurant.delaipopup.secondes')}
         value={delaiPopUp}
         fallback={POPUP_DELAY_FALLBACK}
-        minValue={15}
+        minValue={DELAY_MINIMUMS.delaiPopUp}
         onChange={setDelaiPopUp}
       />
       <Delay
@@ -42,7 +43,7 @@ export function DelaysPanel() {
         unit={t('configuration.parametresrestaurant.delairestaurant.secondes')}
         value={delai}
         fallback={INACTIVITY_DELAY_FALLBACK}
-        minValue={60}
+        minValue={DELAY_MINIMUMS.delai}
         onChange={setDelai}
       />
     </div>

@@ -2,10 +2,11 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "platform/files.h"
 #include "platform/system_error.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 namespace {
@@ -84,6 +85,22 @@ bool path_exists(const std::string& path) {
 Result<void> delete_file(const std::string& path) {
   if (!::DeleteFileW(widen(path).c_str())) return last_failure();
   return {};
+}
+
+// The system's rule: the part before the first dot, trailing spaces dropped, compared without
+// case; COM and LPT also take the superscript digits.
+bool is_device_name(std::string_view name) {
+  std::string_view base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  std::string upper(base);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (std::string_view fixed : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
+    if (upper == fixed) return true;
+  if (!upper.starts_with("COM") && !upper.starts_with("LPT")) return false;
+  std::string_view digit = std::string_view(upper).substr(3);
+  if (digit.size() == 1) return digit[0] >= '0' && digit[0] <= '9';
+  return digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";  // ¹ ² ³
 }
 
 }  // namespace kiosk::platform

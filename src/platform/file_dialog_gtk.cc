@@ -1,5 +1,5 @@
-// GTK backend of platform/file_dialog.h: part of the GTK window backend, so the platform
-// library itself needs only GLib.
+// GTK backend of platform/file_dialog.h, a library of its own (kiosk_file_dialog) that the
+// program links, so the rest of the platform library needs only GLib.
 #include <gtk/gtk.h>
 
 #include "platform/file_dialog.h"

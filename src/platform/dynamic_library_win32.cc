@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "platform/dynamic_library.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 // The payment library is loaded as "resources\NepPosDLL64.dll", relative to the current folder

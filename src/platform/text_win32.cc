@@ -1,7 +1,7 @@
-// Windows only: shared by the win32_* backends.
+// Windows only: shared by the *_win32.cc backends.
 #include <windows.h>
 
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/system_error.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 
@@ -20,5 +20,7 @@ std::string system_error_text(int code) {
   if (text.empty()) text = L"Unknown error";
   return narrow(text) + " (os error " + std::to_string(code) + ")";
 }
+
+std::error_code file_not_found() { return {ERROR_FILE_NOT_FOUND, std::system_category()}; }
 
 }  // namespace kiosk::platform

@@ -3,13 +3,13 @@
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
-#include <cstdio>
-#include <deque>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "host/command_queue.h"
+#include "host/crash_policy.h"
+#include "host/reply_channel.h"
 #include "host/web_host.h"
 #include "platform/error_log.h"
 #include "platform/owned.h"
@@ -21,21 +21,12 @@ constexpr char kScheme[] = "kiosk";
 constexpr char kOrigin[] = "kiosk://localhost";
 constexpr char kHandler[] = "kioskadmin";
 
-// Answers above this size are fetched by the page (see entry_point.cc): the engine streams our
-// buffer without a copy, where a reply string costs several copies of it in this process.
-constexpr size_t kFetchedAnswerSize = 64 * 1024;
-
 using platform::Owned;
 template <typename T>
 using Ref = Owned<T, g_object_unref>;
 using Text = Owned<gchar, g_free>;
 using Failure = Owned<GError, g_error_free>;
 using UserScript = Owned<WebKitUserScript, webkit_user_script_unref>;
-
-// A web process that ends this often is not coming back: the window then says so and offers
-// to quit, rather than reloading for ever.
-constexpr int kCrashesBeforeGivingUp = 3;
-constexpr gint64 kCrashWindowMicroseconds = 60 * G_USEC_PER_SEC;
 
 const char* termination_reason(WebKitWebProcessTerminationReason reason) {
   switch (reason) {
@@ -134,7 +125,7 @@ class GtkWebKitHost final : public WebHost {
     g_signal_connect(view_, "web-process-terminated", G_CALLBACK(&GtkWebKitHost::on_web_process_terminated), this);
     // A page that goes away never fetches the large answers it was given.
     g_signal_connect(view_, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer p) {
-                       if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWebKitHost*>(p)->answers_.clear();
+                       if (event == WEBKIT_LOAD_STARTED) static_cast<GtkWebKitHost*>(p)->replies_.clear();
                      }),
                      this);
 
@@ -172,8 +163,8 @@ class GtkWebKitHost final : public WebHost {
       return;
     }
     std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (path.substr(0, kAnswerPath.size()) == kAnswerPath) {
-      self->serve_answer(request, std::string(path.substr(kAnswerPath.size())));
+    if (auto token = answer_token(path)) {
+      self->serve_answer(request, *token);
       return;
     }
     ServedAsset served;
@@ -213,25 +204,18 @@ class GtkWebKitHost final : public WebHost {
   }
 
   // Each large answer is served once, to the page that was given its token.
-  void serve_answer(WebKitURISchemeRequest* request, const std::string& token) {
-    auto found = answers_.find(token);
-    if (found == answers_.end()) {
+  void serve_answer(WebKitURISchemeRequest* request, std::string_view token) {
+    std::optional<std::string> body = replies_.take(token);
+    if (!body) {
       fail_request(request, G_IO_ERROR_NOT_FOUND, "no such answer");
       return;
     }
-    std::string body = std::move(found->second);
-    answers_.erase(found);
-    respond(request, std::move(body), "application/json");
+    respond(request, std::move(*body), "application/json");
   }
 
-  // The reply to a script message: the answer inline, or a token to fetch it by.
-  std::string reply_for(Answer& answer) {
-    std::string id = std::to_string(answer.function_id);
-    if (answer.json.size() <= kFetchedAnswerSize) return id + ':' + answer.json;
+  static std::string new_token() {
     Text uuid{g_uuid_string_random()};
-    std::string token = uuid.get();
-    answers_[token] = std::move(answer.json);
-    return id + '@' + token;
+    return uuid.get();
   }
 
   // Each call waits its turn in the queue; the page's promise settles when its reply is returned.
@@ -260,7 +244,7 @@ class GtkWebKitHost final : public WebHost {
   void deliver(Channel& channel, Reply outcome) {
     std::string answer;
     if (auto* delivered = std::get_if<Answer>(&outcome)) {
-      answer = reply_for(*delivered);
+      answer = replies_.reply_for(std::move(*delivered));
     } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
       // Run by the host itself, so a message posted around the entry point is reported too.
       std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
@@ -275,13 +259,9 @@ class GtkWebKitHost final : public WebHost {
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                                         gpointer self_pointer) {
     auto* self = static_cast<GtkWebKitHost*>(self_pointer);
-    const gint64 now = g_get_monotonic_time();
-    self->crashes_.push_back(now);
-    while (now - self->crashes_.front() > kCrashWindowMicroseconds) self->crashes_.pop_front();
-    const bool giving_up = static_cast<int>(self->crashes_.size()) >= kCrashesBeforeGivingUp;
-    platform::log_error(std::string("La page d'administration s'est arrêtée (") + termination_reason(reason) +
-                        (giving_up ? ") trop souvent : elle n'est plus rechargée" : ") : elle est rechargée"));
-    if (giving_up)
+    const AfterCrash after = self->crashes_.on_end();
+    platform::log_error(crash_log_text(termination_reason(reason), after));
+    if (after == AfterCrash::GiveUp)
       self->show_stopped_message();
     else
       webkit_web_view_load_uri(self->view_, start_page().c_str());
@@ -356,8 +336,8 @@ class GtkWebKitHost final : public WebHost {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   CommandQueue queue_;
-  std::deque<gint64> crashes_;                            // when the web process last ended, within the crash window
-  std::unordered_map<std::string, std::string> answers_;  // large answers by token, until fetched
+  CrashPolicy crashes_;
+  ReplyChannel replies_{&GtkWebKitHost::new_token};
 };
 
 }  // namespace

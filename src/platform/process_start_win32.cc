@@ -3,15 +3,15 @@
 
 #include <string>
 
+#include "platform/command_line_win32.h"
 #include "platform/process_start.h"
 #include "platform/system_error.h"
-#include "platform/win32_text.h"
+#include "platform/text_win32.h"
 
 namespace kiosk::platform {
 namespace {
 
-// Quotes one argument so that the C runtime's command-line parsing (CommandLineToArgvW, and
-// PowerShell's own) gives it back unchanged: backslashes are doubled only before a quote.
+// Backslashes are doubled only before a quote (and before the closing quote).
 void append_quoted(std::wstring& line, const std::wstring& arg) {
   if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
     line += arg;
@@ -40,13 +40,18 @@ void append_quoted(std::wstring& line, const std::wstring& arg) {
 
 }  // namespace
 
-Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
+std::wstring command_line(const std::string& program, const std::vector<std::string>& args) {
   std::wstring line;
   append_quoted(line, widen(program));
   for (const std::string& arg : args) {
     line += L' ';
     append_quoted(line, widen(arg));
   }
+  return line;
+}
+
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
+  std::wstring line = command_line(program, args);
 
   // The standard streams are handed over as they are, so the program's output joins ours.
   STARTUPINFOW startup{};

@@ -1,0 +1,248 @@
+#include "record_commands.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "record_changes.h"
+#include "record_rules.h"
+#include "request_bodies.h"
+#include "seed_file.h"
+#include "store.h"
+
+namespace kiosk::config_service {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kFileName = "config-service.sqlite3";
+
+// Prints a problem's texts (each missing key on its own line) after `where`, and gives the
+// exit status.
+int refuse(std::ostream& err, const Problem& problem, const std::string& where = "") {
+  const std::string start = "kiosk-config-service: " + where;
+  if (!problem.detail.empty()) err << start << problem.detail << '\n';
+  if (problem.missing.empty()) err << start << problem.text << '\n';
+  for (const auto& text : problem.missing) err << start << text << '\n';
+  return 1;
+}
+
+std::string local_time(std::int64_t seconds) {
+  const std::time_t time = seconds;
+  std::tm parts{};
+  char text[32] = "?";
+  if (localtime_r(&time, &parts) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  return text;
+}
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string line;
+  for (const auto& text : texts) line += (line.empty() ? "" : ", ") + text;
+  return line;
+}
+
+// `_id` first, then the keys in the order of a save body, then anything else.
+Json in_record_order(const Json& record) {
+  Json ordered = Json::object();
+  if (record.contains("_id")) ordered["_id"] = record["_id"];
+  for (const auto& key : record_keys())
+    if (record.contains(key)) ordered[key] = record[key];
+  for (const auto& [key, value] : record.items())
+    if (!ordered.contains(key)) ordered[key] = value;
+  return ordered;
+}
+
+// A record from elsewhere made this service's: its `_id`, the rules of a save, and
+// `firstConnection` saying truly whether a password exists here. What changed goes to `notes`.
+Result<std::string> adopt(Json body, const SaveBasis& basis, std::vector<std::string>& notes) {
+  const std::string& id = basis.current.id;
+  const auto theirs = body.find("_id");
+  if (theirs == body.end())
+    notes.push_back("_id set to this service's \"" + id + "\"");
+  else if (*theirs != id)
+    notes.push_back("_id " + theirs->dump() + " replaced by this service's \"" + id + "\"");
+  else
+    notes.push_back("_id \"" + id + "\" kept: it is this service's");
+  body["_id"] = id;
+
+  auto record = record_to_save(std::move(body), id);
+  if (!record) return record.error();
+  const bool first_connection = !basis.has_password;
+  const std::string reason = basis.has_password ? " (an administration password exists here)"
+                                                : " (no administration password exists here yet)";
+  const std::string value = first_connection ? "true" : "false";
+  if ((*record)["firstConnection"] != first_connection)
+    notes.push_back("firstConnection set to " + value + reason);
+  else
+    notes.push_back("firstConnection kept at " + value + reason);
+  (*record)["firstConnection"] = first_connection;
+  return record->dump();
+}
+
+// Held while a command writes, so a second restore or import at once is refused, not queued.
+class CommandLock {
+ public:
+  explicit CommandLock(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {}
+  ~CommandLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  CommandLock(const CommandLock&) = delete;
+  CommandLock& operator=(const CommandLock&) = delete;
+  bool taken() { return fd_ >= 0 && flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+
+ private:
+  int fd_;
+};
+
+int show_history(Store& store, std::ostream& out, std::ostream& err) {
+  const auto current = store.record();
+  if (!current) return refuse(err, current.error());
+  const auto versions = store.history();
+  if (!versions) return refuse(err, versions.error());
+  if (versions->empty()) {
+    out << "no earlier version: nothing has been saved yet\n";
+    return 0;
+  }
+  // Newest first: each version against the record that replaced it.
+  Json after = *current ? Json::parse((*current)->json, nullptr, false) : Json();
+  for (const auto& version : *versions) {
+    Json record = Json::parse(version.json, nullptr, false);
+    const auto changes = changed_keys(record, after);
+    out << version.number << "  " << local_time(version.replaced_at) << "  "
+        << (changes.empty() ? "(no change)" : joined(changes)) << '\n';
+    after = std::move(record);
+  }
+  return 0;
+}
+
+int export_record(Store& store, const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  const auto current = store.record();
+  if (!current) return refuse(err, current.error());
+  if (!*current) return refuse(err, problem(0, "no record is stored yet"));
+  const std::string text = in_record_order(Json::parse((*current)->json)).dump(2) + "\n";
+  if (file == "-") {
+    out << text << std::flush;
+    return out ? 0 : refuse(err, problem(0, "cannot write the standard output"));
+  }
+  // Written beside, then renamed: the file is whole or not there.
+  auto partial = file;
+  partial += ".partial";
+  {
+    std::ofstream written(partial, std::ios::binary | std::ios::trunc);
+    written << text;
+    written.close();
+    if (!written) {
+      const std::string reason = std::strerror(errno);
+      std::filesystem::remove(partial);
+      return refuse(err, problem(0, "cannot write " + file.string() + ": " + reason));
+    }
+  }
+  std::error_code error;
+  std::filesystem::rename(partial, file, error);
+  if (error) {
+    std::filesystem::remove(partial);
+    return refuse(err, problem(0, "cannot write " + file.string() + ": " + error.message()));
+  }
+  out << "exported the current record to " << file.string() << '\n';
+  return 0;
+}
+
+Result<std::string> read_whole(const std::filesystem::path& file) {
+  if (file == "-") return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
+  return text;
+}
+
+// The record to import, checked by the rules of a save (with their texts) before anything is
+// opened or stored, so a refused file leaves even a new folder as it was. Only `_id` depends on
+// the folder, and it is replaced.
+Result<Json> read_import(const std::filesystem::path& file) {
+  const auto text = read_whole(file);
+  if (!text) return text.error();
+  auto body = json_object_body("application/json", *text);
+  if (!body) return body.error();
+  Json probe = *body;
+  probe.erase("_id");
+  if (auto checked = check_record(probe, ""); !checked) return checked.error();
+  return body;
+}
+
+// Restore and import: a save made from the stored state, in one transaction. `subject` names
+// the version or the file.
+int save_adopted(Store& store, std::optional<std::int64_t> version, const std::optional<Json>& imported,
+                 const std::string& subject, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> notes;
+  const auto saved = store.save_from(version, [&](const SaveBasis& basis) -> Result<std::string> {
+    notes.clear();
+    return adopt(imported ? *imported : Json::parse(*basis.version), basis, notes);
+  });
+  if (!saved) return refuse(err, saved.error(), subject + ": ");
+  for (const auto& note : notes) out << note << '\n';
+  out << subject << (imported ? " imported" : " restored") << "; the record it replaced is kept as version "
+      << saved->kept_as << " (--restore " << saved->kept_as << " brings it back)\n";
+  return 0;
+}
+
+}  // namespace
+
+int run_record_command(const Options& options, const std::filesystem::path& data_dir, std::ostream& out,
+                       std::ostream& err) {
+  std::optional<Json> imported;
+  if (options.command == Command::kImport) {
+    auto read = read_import(options.file);
+    if (!read) return refuse(err, read.error(), options.file.string() + ": ");
+    imported = std::move(*read);
+  }
+  const auto file = data_dir / kFileName;
+  std::error_code error;
+  // Only an import creates the file: into a new folder it stores the seed first, as a start would.
+  if (options.command == Command::kImport) {
+    std::filesystem::create_directories(data_dir, error);
+    if (error) return refuse(err, problem(0, "cannot create " + data_dir.string() + ": " + error.message()));
+  } else if (!std::filesystem::exists(file, error)) {
+    return refuse(err, problem(0, error ? "cannot read " + file.string() + ": " + error.message()
+                                        : "no configuration is stored in " + data_dir.string() + " yet"));
+  }
+  std::optional<CommandLock> lock;
+  if (options.command == Command::kRestore || options.command == Command::kImport) {
+    lock.emplace(data_dir / "config-service.lock");
+    if (!lock->taken())
+      return refuse(err, problem(0, "another --restore or --import is running on " + data_dir.string() +
+                                        "; nothing was changed"));
+  }
+
+  auto opened = Store::open(file);
+  if (!opened) return refuse(err, opened.error());
+  Store& store = **opened;
+  switch (options.command) {
+    case Command::kHistory: return show_history(store, out, err);
+    case Command::kExport: return export_record(store, options.file, out, err);
+    case Command::kImport:
+      // Into a new folder, the seed first, as a start would: it gives the `_id`.
+      if (auto seeded = store_seed_if_needed(store, options.seed_file, false); !seeded)
+        return refuse(err, seeded.error());
+      return save_adopted(store, std::nullopt, imported, options.file.string(), out, err);
+    case Command::kRestore:
+      return save_adopted(store, options.version, std::nullopt, "version " + std::to_string(options.version), out, err);
+    case Command::kServe: break;
+  }
+  return refuse(err, problem(0, "nothing to do"));
+}
+
+}  // namespace kiosk::config_service
