@@ -6,7 +6,7 @@ import { copyFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
-import { WAIT, byButton, byFieldLabelled, byInputLabelledBy, byText, press, see, shown } from './page-locators.mjs';
+import { WAIT, byButton, byFieldLabelled, byInputLabelledBy, byText, logIn, press, see, shown } from './page-locators.mjs';
 import { startProgram, startConfigService, makeSandbox, readRepoSeed, buildDir, CONFIG_SERVICE_PORT } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -148,8 +148,7 @@ test('closing the window after an edit ends the program with 0 and saves nothing
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
   const program = await startProgram(t);
   const { driver } = program;
-  await (await shown(driver, byInputLabelledBy(TEXTS.prompt))).sendKeys('secret');
-  await press(driver, 'OK');
+  await logIn(driver, 'secret');
   await (await shown(driver, byFieldLabelled(TEXTS.mainKioskAddress))).sendKeys('http://127.0.0.1:9000/perdu');
 
   program.closeWindow();

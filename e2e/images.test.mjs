@@ -10,6 +10,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, until } from 'selenium-webdriver';
 import { answerFileChooser, makeSandbox, readRepoSeed, startConfigService, startDisplay, startProgram } from './harness.mjs';
+import { logIn } from './page-locators.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const WAIT = 20000;
@@ -23,13 +24,6 @@ async function shown(driver, locator) {
   const element = await driver.wait(until.elementLocated(locator), WAIT);
   await driver.wait(until.elementIsVisible(element), WAIT);
   return element;
-}
-
-async function logIn(driver) {
-  const input = await shown(driver, By.css('input[type="password"]'));
-  await input.sendKeys(PASSWORD);
-  await (await shown(driver, byButton('OK'))).click();
-  await shown(driver, byButton('Sauvegarder et quitter'));
 }
 
 async function pictures(driver, css) {
@@ -66,7 +60,7 @@ test('two carousel pictures and a logo chosen in the file chooser, one deleted, 
   const display = await startDisplay();
   const program = await startProgram(t, { display, sandbox });
   const { driver } = program;
-  await logIn(driver);
+  await logIn(driver, PASSWORD);
 
   // The record's sample pictures are shown at once.
   await driver.wait(async () => (await pictures(driver, '.carrousel-images img')).length === 2, WAIT);
@@ -122,7 +116,7 @@ test('bad names and contents in the record leave empty places; a hostile name re
   writeFileSync(join(sandbox.dirs.images, 'pas-une-image.png'), 'du texte, pas une image');
   const program = await startProgram(t, { sandbox });
   const { driver } = program;
-  await logIn(driver);
+  await logIn(driver, PASSWORD);
   await driver.wait(async () => (await pictures(driver, '.carrousel-images img')).length === 3, WAIT);
   const carousel = await pictures(driver, '.carrousel-images img');
   assert.deepEqual(carousel.map((p) => p.src), ['', `data:image;base64,${base64Of(join(sandbox.dirs.images, 'pas-une-image.png'))}`, '']);
@@ -167,7 +161,7 @@ test('six carousel and five banner pictures: each list scrolls to its last entry
   const display = await startDisplay();
   const program = await startProgram(t, { display, sandbox });
   const { driver } = program;
-  await logIn(driver);
+  await logIn(driver, PASSWORD);
   const env = { ...process.env, DISPLAY: display };
 
   const lists = [

@@ -41,3 +41,10 @@ export async function press(driver, label) {
   await driver.wait(until.elementIsEnabled(button), WAIT);
   await click(driver, button);
 }
+
+// Types `password` into the password prompt, presses OK and waits for the screen behind it.
+export async function logIn(driver, password) {
+  await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys(password);
+  await press(driver, 'OK');
+  await shown(driver, byButton('Sauvegarder et quitter'));
+}

@@ -7,7 +7,7 @@ import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { Select } from 'selenium-webdriver/lib/select.js';
-import { byButton, byFieldLabelled, byInputLabelledBy, literal, press, see, shown } from './page-locators.mjs';
+import { byFieldLabelled, literal, logIn, press, see, shown } from './page-locators.mjs';
 import { startProgram, startConfigService, readRepoSeed } from './harness.mjs';
 
 const SAVE = 'Sauvegarder et quitter';
@@ -68,9 +68,7 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 1
   assert.equal(service.storedRecord().firstConnection, false);
   const program = await startProgram(t);
   const { driver } = program;
-  await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys('secret');
-  await press(driver, 'OK');
-  await shown(driver, byButton(SAVE));
+  await logIn(driver, 'secret');
   await see(driver, 'Police secondaire');
   await screenshot(driver, 'settings-main.png');
 

@@ -1,15 +1,16 @@
 // The technical parameters panel and the kiosk texts editor in the real program: the terminal
-// test against the simulator (success, then a refusal), the test ticket written to the temporary
-// folder (also for a record without restaurant name or address), and kiosk texts edited, emptied
-// and saved through the empty-fields warning.
+// test against the simulator (success, then a refusal; a test that never answers keeping its popup
+// across a screen switch), the test ticket written to the temporary folder (also for a record
+// without restaurant name or address), and kiosk texts edited, emptied and saved through the
+// empty-fields warning.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, Key } from 'selenium-webdriver';
-import { byButton, byFieldLabelled, byInputLabelledBy, byText, click, press, see, shown } from './page-locators.mjs';
+import { By, Key, until } from 'selenium-webdriver';
+import { WAIT, byButton, byFieldLabelled, byText, click, literal, logIn, press, see, shown } from './page-locators.mjs';
 import { buildDir, makeSandbox, readRepoSeed, startConfigService, startProgram } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -23,11 +24,6 @@ async function screenshot(driver, name) {
   // Under load the view may not have drawn its last change yet.
   await sleep(500);
   writeFileSync(join(folder, name), Buffer.from(await driver.takeScreenshot(), 'base64'));
-}
-
-async function logIn(driver) {
-  await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys(PASSWORD);
-  await press(driver, 'OK');
 }
 
 // Erases a field key by key, as a user does: clear() goes around the page's input events.
@@ -57,14 +53,19 @@ function deviceSandbox() {
   return { sandbox, env, play, callLog };
 }
 
-test('main kiosk: the panel opens closed, tests the terminal and the printer, and the texts editor saves through its warning', { timeout: 240000 }, async (t) => {
+/** A main kiosk with a payment link and a password, the program started on the device sandbox and logged in. */
+async function startLoggedIn(t) {
   const seed = { ...readRepoSeed(), urlNepting: 'https://paiement.example/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1' };
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
   const { sandbox, env, play, callLog } = deviceSandbox();
   const program = await startProgram(t, { sandbox, env });
-  const { driver } = program;
-  await logIn(driver);
+  await logIn(program.driver, PASSWORD);
+  return { seed, service, sandbox, play, callLog, program, driver: program.driver };
+}
+
+test('main kiosk: the panel opens closed, tests the terminal and the printer, and the texts editor saves through its warning', { timeout: 240000 }, async (t) => {
+  const { seed, service, sandbox, play, callLog, program, driver } = await startLoggedIn(t);
 
   // Closed on the main screen: nothing of the panel but its header until it is opened.
   const header = await see(driver, 'Paramètres techniques');
@@ -144,7 +145,7 @@ test('a new kiosk without restaurant name or address prints its ticket, blank li
   const { sandbox, env } = deviceSandbox();
   const program = await startProgram(t, { sandbox, env });
   const { driver } = program;
-  await logIn(driver);
+  await logIn(driver, PASSWORD);
   await click(driver, await see(driver, 'Paramètres techniques'));
   await click(driver, await see(driver, 'Tests'));
   await press(driver, "Tester l'impression");
@@ -170,13 +171,55 @@ test('a new kiosk without restaurant name or address prints its ticket, blank li
   assert.deepEqual(blank.map((word) => word.text), filled.map((word) => word.text).filter((text) => text !== 'Enseigne' && text !== 'Quai'));
 });
 
+test('the terminal test outlives a screen switch: its popup stays over the texts editor, and a press meanwhile starts nothing', { timeout: 240000 }, async (t) => {
+  const { seed, play, callLog, program, driver } = await startLoggedIn(t);
+  // The test's button shows a progress circle in place of its text while a test is under way.
+  const testButton = By.xpath(`//button[@aria-label=${literal('Tester le TPE')}]`);
+  const openTests = async () => {
+    await click(driver, await see(driver, 'Paramètres techniques'));
+    await click(driver, await see(driver, 'Tests'));
+  };
+  const popup = By.xpath(`//div[@role='dialog'][.//*[normalize-space()='Test TPE']]`);
+
+  // The terminal never answers: the test ends on its 30-second time-out. It is under way from the
+  // press until "OK", the answer shown included, so what follows holds whenever the answer comes.
+  play('no-answer.json');
+  await openTests();
+  await press(driver, 'Tester le TPE');
+  await shown(driver, By.xpath(`//div[@role='dialog'][.//*[normalize-space()='Test TPE']]//*[normalize-space()='Veuillez patienter...']`));
+
+  // The texts editor in place of the main screen: the popup stays over it.
+  await press(driver, 'Traduction');
+  await shown(driver, byFieldLabelled('Nom des articles'));
+  await shown(driver, popup);
+  await screenshot(driver, 'terminal-test-over-texts-editor.png');
+
+  // Back on the main screen, whose panel is drawn anew: a press there starts nothing.
+  await click(driver, await shown(driver, By.css('button.traduction-return')));
+  await openTests();
+  await click(driver, await shown(driver, testButton));
+  await shown(driver, popup);
+
+  const failed = await driver.wait(until.elementLocated(byText('Le test du TPE a échoué.')), 120000);
+  await driver.wait(until.elementIsVisible(failed), WAIT);
+  await see(driver, 'Délai de 30 secondes écoulées pour la connexion. Nom du dernier message reçu : EftRequest');
+  // Commands run one at a time in arrival order: once this one answers, a second terminal test
+  // sent meanwhile would have run before it.
+  await program.call('get_logo', { logo: seed.imageLogo });
+  const initCalls = readFileSync(callLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)).filter((line) => line.call === 'InitNepLib');
+  assert.equal(initCalls.length, 1);
+  await press(driver, 'OK');
+  assert.equal((await driver.findElements(popup)).length, 0);
+  await shown(driver, byButton('Tester le TPE'));
+});
+
 test('secondary kiosk: the panel stands open under the main kiosk address', { timeout: 120000 }, async (t) => {
   const seed = { ...readRepoSeed(), bornePrincipal: false };
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, PASSWORD), 201);
   const program = await startProgram(t);
   const { driver } = program;
-  await logIn(driver);
+  await logIn(driver, PASSWORD);
   for (const label of ['ID de la Borne', 'Adresse du Webservice', 'Code du Restaurant', 'IP du TPE']) await shown(driver, byFieldLabelled(label));
   await shown(driver, byButton('Tester le TPE'));
   await shown(driver, byButton("Tester l'impression"));

@@ -1,6 +1,6 @@
-// The page's house rules as lint rules: TypeScript, the rules of hooks, and the layout's import
+// The page's house rules as lint rules: TypeScript, the rules of hooks, the layout's import
 // boundaries (a feature never imports another feature or app/; lib/ and components/ import nothing
-// above them).
+// above them) and no import cycles.
 import { readdirSync } from 'node:fs';
 import { defineConfig } from 'eslint/config';
 import js from '@eslint/js';
@@ -43,9 +43,13 @@ export default defineConfig(
     plugins: { 'import-x': importX },
     settings: {
       'import-x/resolver-next': [createNodeResolver({ extensions: ['.ts', '.tsx', '.js', '.json'] })],
+      // no-cycle follows imports only into files it can parse.
+      'import-x/extensions': ['.ts', '.tsx', '.js'],
+      'import-x/parsers': { '@typescript-eslint/parser': ['.ts', '.tsx'] },
     },
     rules: {
       'import-x/no-restricted-paths': ['error', { zones: [...boundaries, appBoundary] }],
+      'import-x/no-cycle': 'error',
       // Unused names starting with "_" are deliberate (rest-destructuring to leave a key out).
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
     },

@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../test/fakes';
-import { renderPage } from '../test/render-page';
+import { fakeHost, fakeService, fullRecord, json, networkDown } from '../test/fakes';
+import { logIn, renderPage } from '../test/render-page';
 
 const hostAnswers = {
   get_carrousel: (args: Record<string, unknown>) => (args.images as string[]).map((name) => `b64:${name}`),
@@ -13,12 +13,6 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
-
-async function logIn(user: ReturnType<typeof renderPage>['user'], host: ReturnType<typeof fakeHost>) {
-  await recordRead(host);
-  await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-  await user.click(screen.getByRole('button', { name: 'OK' }));
-}
 
 describe('screen choice', () => {
   it('opens on the password prompt before the record has arrived', () => {

@@ -4,9 +4,7 @@ import { Suspense, useEffect } from 'react';
 import { FirstConnectionWizard } from '../features/first-connection/first-connection-wizard';
 import { PasswordPrompt } from '../features/password-prompt/password-prompt';
 import { t } from '../lib/i18n/first-screen';
-import { useAppState } from '../lib/state/app-state-context';
-import { useKioskIdentity } from '../lib/state/kiosk-identity-context';
-import { useTextsEditor } from '../lib/state/texts-editor-context';
+import { useAppState, useKioskIdentity, useTextsEditor } from '../lib/state/page-hooks';
 import { lazyScreen } from './lazy-screen';
 import './app.css';
 

@@ -3,14 +3,14 @@
 
 import { StrictMode } from 'react';
 import { AppRoot } from './app-root';
-import { AppProviders } from './providers/app-providers';
+import { ConfigurationProvider } from './providers/configuration-provider';
 
 export function App() {
   return (
     <StrictMode>
-      <AppProviders>
+      <ConfigurationProvider>
         <AppRoot />
-      </AppProviders>
+      </ConfigurationProvider>
     </StrictMode>
   );
 }

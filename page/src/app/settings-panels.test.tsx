@@ -2,11 +2,10 @@
 // screens, and the body the save sends.
 import { screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { fakeHost, fakeService, fullRecord, json, recordRead } from '../test/fakes';
-import { renderPage } from '../test/render-page';
+import { fullRecord } from '../test/fakes';
+import { openLoggedIn } from '../test/render-page';
 
 const SAVE = 'Sauvegarder et quitter';
-const hostAnswers = { get_carrousel: () => [], get_logo: () => '' };
 
 beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -15,14 +14,8 @@ beforeEach(() => {
 
 /** Logs in on a record and waits for the screen the record chooses. */
 async function openPage(record: Record<string, unknown>) {
-  const accepted = () => new Response('', { status: 200 });
-  const service = fakeService({ load: () => json(record), check: accepted, save: accepted });
-  const host = fakeHost(hostAnswers);
-  const view = renderPage();
-  await recordRead(host);
-  await view.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-  await view.user.click(screen.getByRole('button', { name: 'OK' }));
-  await screen.findByRole('button', { name: SAVE });
+  const view = await openLoggedIn(record, { save: () => new Response('', { status: 200 }) });
+  const { service } = view;
   const save = async () => {
     await view.user.click(screen.getByRole('button', { name: SAVE }));
     await waitFor(() => expect(service.sent('PUT')).toHaveLength(1));

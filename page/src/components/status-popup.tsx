@@ -3,7 +3,7 @@
 import { useTranslation } from 'react-i18next';
 import type { TestState } from '../lib/progress-states';
 import { Popup, PopupButtons, PopupWaiting } from './popup';
-import { PopupStatus } from './popup-status';
+import { OutcomeMessage } from './outcome-message';
 
 export type { TestState };
 
@@ -23,17 +23,17 @@ export function StatusPopup({ typePopup, state, message, label, handler }: Statu
     <Popup title={text('titre')}>
       {state === 'EN_COURS' && <PopupWaiting text={text('encours')} />}
       {state === 'REUSSI' && (
-        <PopupStatus tone="reussi" text={`${text('reussi')} ${t('popup.testtpe.profil', { label })}`} />
+        <OutcomeMessage tone="reussi" text={`${text('reussi')} ${t('popup.testtpe.profil', { label })}`} />
       )}
       {state === 'ECHEC' && (
-        <PopupStatus tone="echec" text={text('echec')}>
+        <OutcomeMessage tone="echec" text={text('echec')}>
           <p>{message}</p>
-        </PopupStatus>
+        </OutcomeMessage>
       )}
       {state === 'AVERTISSEMENT' && (
-        <PopupStatus tone="avertissement" text={text('echec')}>
+        <OutcomeMessage tone="avertissement" text={text('echec')}>
           <p>{message}</p>
-        </PopupStatus>
+        </OutcomeMessage>
       )}
       {state !== 'EN_COURS' && (
         <PopupButtons>

@@ -48,6 +48,27 @@ describe('callCommand', () => {
     expect(window[`_${messages[0].error}`]).toBeUndefined();
   });
 
+  it('rejects an answer of the wrong shape, naming it, and takes any answer the page does not use', async () => {
+    const messages = capture();
+    const cases: [() => Promise<unknown>, unknown, boolean][] = [
+      [() => callCommand('get_carrousel', { images: [] }), 'not a list', false],
+      [() => callCommand('get_carrousel', { images: [] }), ['QQ==', 1], false],
+      [() => callCommand('get_carrousel', { images: [] }), [], true],
+      [() => callCommand('get_logo', { logo: 'a.png' }), 42, false],
+      [() => callCommand('select_and_save_image'), null, false],
+      [() => callCommand('test_tpe', { urlNepting: 'u', merchantCode: 'm', ipTpe: 'i' }), { label: 'R' }, false],
+      [() => callCommand('test_tpe', { urlNepting: 'u', merchantCode: 'm', ipTpe: 'i' }), '', true],
+      [() => callCommand('delete_carrousel', { image: 'a.png' }), null, true],
+      [() => callCommand('test_ticket', { data: [] }), null, true],
+    ];
+    for (const [index, [call, answer, accepted]] of cases.entries()) {
+      const outcome = call();
+      window[`_${messages[index].callback}`]!(answer);
+      if (accepted) await expect(outcome, JSON.stringify(answer)).resolves.toEqual(answer);
+      else await expect(outcome, JSON.stringify(answer)).rejects.toBe(`unexpected answer ${JSON.stringify(answer)}`);
+    }
+  });
+
   it('keeps two calls made back to back apart', async () => {
     const messages = capture();
     const first = callCommand('get_logo', { logo: 'a.png' });
@@ -62,7 +83,7 @@ describe('callCommand', () => {
     const messages = capture();
     const images = ['a.png'];
     void callCommand('get_carrousel', { images });
-    void callCommand<string>('select_and_save_image');
+    void callCommand('select_and_save_image');
     // @ts-expect-error misspelt argument
     void callCommand('get_carrousel', { image: images });
     // @ts-expect-error an argument of another command

@@ -1,7 +1,7 @@
 // The page's one road to the native side: a named command with named arguments, answered
 // once through a pair of one-shot global functions that the host calls.
 
-import type { CommandArgs, CommandName, CommandResult, Commands } from './commands';
+import { COMMANDS, type CommandArgs, type CommandName, type CommandResult, type TakesNoArgs } from './commands';
 
 type Settle = (value: unknown) => void;
 
@@ -32,22 +32,19 @@ function oneShot(settle: Settle, other: () => number): number {
 }
 
 /** Commands without arguments may leave them out. */
-type ArgsParameter<N extends CommandName> = Record<string, never> extends Commands[N]['args'] ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
+type ArgsParameter<N extends CommandName> = TakesNoArgs<N> extends true ? [args?: CommandArgs<N>] : [args: CommandArgs<N>];
 
-/** Calls a native command; the arguments and the result follow the command map. */
-export function callCommand<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandResult<N>>;
 /**
- * The result's type given by hand: `callCommand<string>('select_and_save_image')`. Only with the
- * type given, so that a call without it always meets the map's own argument check.
+ * Calls a native command; the arguments and the result follow the command map. An answer of the
+ * wrong shape is a failure, "unexpected answer" and the answer, so a caller only meets results.
  */
-export function callCommand<T = never>(
-  name: [T] extends [never] ? never : CommandName,
-  args?: { [N in CommandName]: CommandArgs<N> }[CommandName],
-): Promise<T>;
+export function callCommand<N extends CommandName>(name: N, ...args: ArgsParameter<N>): Promise<CommandResult<N>>;
 export function callCommand(name: CommandName, args: Record<string, unknown> = {}): Promise<unknown> {
   return new Promise<unknown>((resolve, reject) => {
     let failureId = 0;
-    const successId = oneShot(resolve, () => failureId);
+    const isAnswer: (value: unknown) => boolean = COMMANDS[name]?.isAnswer ?? (() => true);
+    const accept = (value: unknown) => (isAnswer(value) ? resolve(value) : reject(`unexpected answer ${JSON.stringify(value)}`));
+    const successId = oneShot(accept, () => failureId);
     failureId = oneShot(reject, () => successId);
     const invoke = window.__kioskadmin_invoke;
     if (!invoke) {

@@ -4,7 +4,7 @@
 import type { SetStateAction } from 'react';
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { INITIAL_RECORD_VALUES, type RecordValues } from './configuration-record';
-import type { SaveState } from './progress-states';
+import type { SaveState, TestState } from './progress-states';
 
 export interface PageValues extends RecordValues {
   logo64b: string;
@@ -13,19 +13,51 @@ export interface PageValues extends RecordValues {
   /** The save popup is open. */
   loading: boolean;
   validatePassword: boolean;
+  /** The kiosk texts editor is shown in place of every other screen. */
+  openTraduction: boolean;
 }
-
-export interface PageState extends PageValues {
-  idConfig: string;
-  stateSave: SaveState;
-  error: string;
-}
-
-export type PageStore = StoreApi<PageState>;
 
 export type PageSetters = {
   [K in keyof PageValues as `set${Capitalize<K>}`]-?: (action: SetStateAction<PageValues[K]>) => void;
 };
+
+/** The terminal test of the technical panel: under way from the press until "OK" closes its popup. */
+export interface TerminalTest {
+  underWay: boolean;
+  state: TestState;
+  /** The profile name the last successful test answered. */
+  profil: string;
+  /** The failure text of the last failed test. */
+  error: string;
+}
+
+export interface SaveActions {
+  /** Sends the whole record once; does nothing while the save popup is open. */
+  save: () => void;
+  /** Closes the save popup; an answer still on its way is kept for nobody. */
+  closeSave: () => void;
+}
+
+export interface TerminalTestActions {
+  /** Starts the terminal test with the payment link on screen; does nothing while one is under way. */
+  startTerminalTest: () => void;
+  /** Closes the test's popup once it has answered, so that a new test may start. */
+  closeTerminalTest: () => void;
+}
+
+/** What the page does with its values beyond setting them. */
+export type PageActions = SaveActions & TerminalTestActions;
+
+export type PageState = PageValues &
+  PageSetters &
+  PageActions & {
+    idConfig: string;
+    stateSave: SaveState;
+    error: string;
+    terminalTest: TerminalTest;
+  };
+
+export type PageStore = StoreApi<PageState>;
 
 const INITIAL_VALUES: PageValues = {
   ...INITIAL_RECORD_VALUES,
@@ -34,27 +66,33 @@ const INITIAL_VALUES: PageValues = {
   bandeau64b: [],
   loading: false,
   validatePassword: false,
+  openTraduction: false,
 };
 
-export function createPageStore(): PageStore {
-  return createStore<PageState>()(() => ({ ...INITIAL_VALUES, idConfig: '', stateSave: 'EN_COURS', error: '' }));
-}
-
-function capitalized(name: string): string {
-  return name.charAt(0).toUpperCase() + name.slice(1);
-}
-
 /** One setter per page value, named after it, taking a value or an update as React's do. */
-export function pageSetters(store: PageStore): PageSetters {
+function pageSetters(store: PageStore): PageSetters {
   const made: Record<string, unknown> = {};
   for (const name of Object.keys(INITIAL_VALUES) as (keyof PageValues)[]) {
-    made[`set${capitalized(name)}`] = (action: SetStateAction<unknown>) => {
+    made[`set${name.charAt(0).toUpperCase()}${name.slice(1)}`] = (action: SetStateAction<unknown>) => {
       const current = store.getState()[name];
       const next = typeof action === 'function' ? (action as (old: unknown) => unknown)(current) : action;
       if (!Object.is(next, current)) store.setState({ [name]: next });
     };
   }
   return made as PageSetters;
+}
+
+/** The page's store: its values before the record arrives, their setters, and `actions` made for it. */
+export function createPageStore(actions: (store: PageStore) => PageActions): PageStore {
+  return createStore<PageState>()((_set, _get, store) => ({
+    ...INITIAL_VALUES,
+    idConfig: '',
+    stateSave: 'EN_COURS',
+    error: '',
+    terminalTest: { underWay: false, state: 'EN_COURS', profil: '', error: '' },
+    ...pageSetters(store),
+    ...actions(store),
+  }));
 }
 
 /** Puts a read record in place: each record value, absent ones included, and its identifier. */

@@ -1,10 +1,9 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
-import { renderPage } from '../../test/render-page';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
-import { AppProviders } from './app-providers';
+import { openLoggedIn, renderPage } from '../../test/render-page';
+import { useAppState, useKioskIdentity, useSaveActions } from '../../lib/state/page-hooks';
+import { ConfigurationProvider } from './configuration-provider';
 
 const accepted = () => new Response('', { status: 200 });
 
@@ -12,20 +11,6 @@ beforeEach(() => {
   vi.spyOn(console, 'error').mockImplementation(() => {});
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
-
-async function openMainScreen(record: Record<string, unknown>, save: () => Response | Error | Promise<Response>) {
-  const service = fakeService({ load: () => json(record), check: accepted, save });
-  const host = fakeHost({
-    get_carrousel: (args) => (args.images as string[]).map((name) => `b64:${name}`),
-    get_logo: () => 'b64:logo',
-  });
-  const page = renderPage();
-  await recordRead(host);
-  await page.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-  await page.user.click(screen.getByRole('button', { name: 'OK' }));
-  await screen.findByRole('button', { name: 'Sauvegarder et quitter' });
-  return { ...page, service, host };
-}
 
 describe('start-up load', () => {
   it('reads the record once, then asks for the three images it names', async () => {
@@ -67,12 +52,8 @@ describe('start-up load', () => {
 describe('records of the wrong shape', () => {
   it('still opens and saves only what could be read', async () => {
     const record = Object.fromEntries(Object.keys(fullRecord()).map((key) => [key, key === '_id' ? 'cfg-1' : { broken: [1] }]));
-    const service = fakeService({ load: () => json(record), check: accepted, save: accepted });
-    const host = fakeHost({ get_carrousel: () => Promise.reject('invalid args'), get_logo: () => Promise.reject('invalid args') });
-    const { user } = renderPage();
-    await waitFor(() => expect(host.called('get_logo')).toHaveLength(1));
-    await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-    await user.click(screen.getByRole('button', { name: 'OK' }));
+    const rejected = () => Promise.reject('invalid args');
+    const { user, service, host } = await openLoggedIn(record, { save: accepted, host: { get_carrousel: rejected, get_logo: rejected } });
     // bornePrincipal could not be read: the secondary-kiosk screen.
     await user.click(await screen.findByRole('button', { name: 'Sauvegarder et quitter' }));
     expect(screen.getByLabelText(/Adresse du Webservice de la borne principale/)).toHaveValue('');
@@ -85,7 +66,7 @@ describe('records of the wrong shape', () => {
 describe('save flow', () => {
   it('sends the whole record once, in the fixed key order, for a double click', async () => {
     const answer = deferred<Response>();
-    const { user, service } = await openMainScreen(fullRecord(), () => answer.promise);
+    const { user, service } = await openLoggedIn(fullRecord(), { save: () => answer.promise });
     const button = screen.getByRole('button', { name: 'Sauvegarder et quitter' });
     await user.dblClick(button);
     await user.click(button);
@@ -105,7 +86,7 @@ describe('save flow', () => {
 
   it('leaves out the keys the record lacked', async () => {
     const { delai: _d, urlWsPrincipal: _u, ...record } = fullRecord();
-    const { user, service } = await openMainScreen(record, accepted);
+    const { user, service } = await openLoggedIn(record, { save: accepted });
     await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
     const body = JSON.parse(service.sent('PUT')[0].body!);
     expect(Object.keys(body)).toHaveLength(35);
@@ -127,7 +108,7 @@ describe('save flow', () => {
       { name: 'network', answer: networkDown, texts: ['Impossible de sauvegarder la configuration.', 'Failed to fetch'] },
     ];
     for (const c of cases) {
-      const { user, host, unmount } = await openMainScreen(fullRecord(), c.answer);
+      const { user, host, unmount } = await openLoggedIn(fullRecord(), { save: c.answer });
       await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
       for (const text of c.texts) expect(await screen.findByText(text), c.name).toBeInTheDocument();
       const quitOffered = screen.queryByRole('button', { name: 'Quitter' }) !== null;
@@ -143,7 +124,7 @@ describe('save flow', () => {
   it('after a failure, Retour and a new press start a new save shown as in progress', async () => {
     const answers = [deferred<Response>(), deferred<Response>()];
     let round = 0;
-    const { user, service } = await openMainScreen(fullRecord(), () => answers[round++].promise);
+    const { user, service } = await openLoggedIn(fullRecord(), { save: () => answers[round++].promise });
     const button = screen.getByRole('button', { name: 'Sauvegarder et quitter' });
     await user.click(button);
     await act(async () => answers[0].resolve(new Response('', { status: 500 })));
@@ -159,7 +140,7 @@ describe('save flow', () => {
   });
 
   it('keeps the program running after a success and Retour', async () => {
-    const { user, host } = await openMainScreen(fullRecord(), accepted);
+    const { user, host } = await openLoggedIn(fullRecord(), { save: accepted });
     await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
     await user.click(await screen.findByRole('button', { name: 'Retour' }));
     expect(screen.queryByRole('button', { name: 'Quitter' })).not.toBeInTheDocument();
@@ -167,36 +148,37 @@ describe('save flow', () => {
     expect(screen.getByRole('button', { name: 'Traduction' })).toBeInTheDocument();
   });
 
-  it('setLoading(true) starts the same save: once, with the values set just before it; the latest answer counts', async () => {
+  it('save sends once, with the values set just before it; closeSave closes; the latest answer counts', async () => {
     const answers = [deferred<Response>(), deferred<Response>()];
     let round = 0;
     const service = fakeService({ load: () => json(fullRecord()), save: () => answers[round++].promise });
     const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
     let app!: ReturnType<typeof useAppState>;
     let identity!: ReturnType<typeof useKioskIdentity>;
+    let actions!: ReturnType<typeof useSaveActions>;
     function Probe() {
       app = useAppState();
       identity = useKioskIdentity();
+      actions = useSaveActions();
       return null;
     }
     render(
-      <AppProviders>
+      <ConfigurationProvider>
         <Probe />
-      </AppProviders>,
+      </ConfigurationProvider>,
     );
     await recordRead(host);
     act(() => {
       identity.setNomBorne('Borne 9');
-      app.setLoading(true);
-      app.setLoading((open) => open);
-      app.setLoading(true);
+      actions.save();
+      actions.save();
     });
     expect(app.loading).toBe(true);
     expect(service.sent('PUT')).toHaveLength(1);
     expect(JSON.parse(service.sent('PUT')[0].body!)).toMatchObject({ nomBorne: 'Borne 9' });
-    act(() => app.setLoading(false));
+    act(() => actions.closeSave());
     expect(app.loading).toBe(false);
-    act(() => app.setLoading((open) => !open));
+    act(() => actions.save());
     expect(service.sent('PUT')).toHaveLength(2);
     expect(app.stateSave).toBe('EN_COURS');
     // Only the latest save's answer counts, even when an earlier one comes after it.

@@ -1,36 +1,50 @@
 import { act, render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fakeHost, fakeService } from '../../test/fakes';
-import { useColours } from '../../lib/state/colours-context';
-import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
-import { AppProviders } from './app-providers';
+import { useColours, useKioskIdentity } from '../../lib/state/page-hooks';
+import { ConfigurationProvider } from './configuration-provider';
 
-describe('ConfigurationProvider context objects', () => {
-  it('are rebuilt only when one of their own values changes, and carry named setters', () => {
+describe('the shared state hooks', () => {
+  it('re-render a component only for the values it reads, and carry named, stable setters', () => {
     fakeService({ load: () => new Promise<Response>(() => {}) });
     fakeHost();
-    const seen: { colours: ReturnType<typeof useColours>; identity: ReturnType<typeof useKioskIdentity> }[] = [];
-    function Probe() {
-      seen.push({ colours: useColours(), identity: useKioskIdentity() });
+    const renders = { name: 0, colour: 0 };
+    let identity!: ReturnType<typeof useKioskIdentity>;
+    let colours!: ReturnType<typeof useColours>;
+    function NameReader() {
+      renders.name += 1;
+      identity = useKioskIdentity();
+      void identity.nomBorne;
+      return null;
+    }
+    function ColourReader() {
+      renders.colour += 1;
+      colours = useColours();
+      void colours.couleurPrincipale;
       return null;
     }
     render(
-      <AppProviders>
-        <Probe />
-      </AppProviders>,
+      <ConfigurationProvider>
+        <NameReader />
+        <ColourReader />
+      </ConfigurationProvider>,
     );
-    const first = seen.at(-1)!;
-    expect(Object.keys(first.identity).sort()).toEqual(['bornePrincipal', 'nomBorne', 'setBornePrincipal', 'setNomBorne']);
-    expect(first.identity).toMatchObject({ nomBorne: '', bornePrincipal: true });
-    act(() => first.identity.setNomBorne('Borne 7'));
-    const second = seen.at(-1)!;
-    expect(second.identity.nomBorne).toBe('Borne 7');
-    expect(second.identity).not.toBe(first.identity);
-    expect(second.colours).toBe(first.colours);
-    expect(second.identity.setNomBorne).toBe(first.identity.setNomBorne);
-    act(() => second.colours.setCouleurPrincipale('#abcdef'));
-    const third = seen.at(-1)!;
-    expect(third.colours.couleurPrincipale).toBe('#abcdef');
-    expect(third.identity).toBe(second.identity);
+    const first = { ...renders, setNomBorne: identity.setNomBorne };
+    expect(identity.nomBorne).toBe('');
+
+    act(() => identity.setNomBorne('Borne 7'));
+    expect(identity.nomBorne).toBe('Borne 7');
+    expect(renders).toEqual({ name: first.name + 1, colour: first.colour });
+    expect(identity.setNomBorne).toBe(first.setNomBorne);
+
+    act(() => colours.setCouleurPrincipale('#abcdef'));
+    expect(colours.couleurPrincipale).toBe('#abcdef');
+    expect(renders).toEqual({ name: first.name + 1, colour: first.colour + 1 });
+
+    // A value of the same context that the component never read does not re-render it either.
+    act(() => identity.setBornePrincipal(false));
+    act(() => colours.setCouleurSecondaire('#123456'));
+    expect(renders).toEqual({ name: first.name + 1, colour: first.colour + 1 });
+    expect(identity).toMatchObject({ nomBorne: 'Borne 7', bornePrincipal: false });
   });
 });

@@ -7,7 +7,7 @@ import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
 import { LegalInfoPanel } from '../../features/legal-info/legal-info-panel';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
-import { useTextsEditor } from '../../lib/state/texts-editor-context';
+import { useTextsEditor } from '../../lib/state/page-hooks';
 
 export function PreviewColumn() {
   const { t } = useTranslation();

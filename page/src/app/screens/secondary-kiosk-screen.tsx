@@ -7,6 +7,7 @@ import { KioskParametersPanel } from '../../features/kiosk-parameters/kiosk-para
 import { MainKioskAddressField } from '../../features/main-kiosk-address/main-kiosk-address-field';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
+import { TerminalTestPopup } from '../../features/technical-parameters/terminal-test-popup';
 
 export function SecondaryKioskScreen() {
   return (
@@ -23,6 +24,7 @@ export function SecondaryKioskScreen() {
       <div className="app-secondaire-actions">
         <SaveAndQuitButton />
       </div>
+      <TerminalTestPopup />
     </div>
   );
 }

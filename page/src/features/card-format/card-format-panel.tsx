@@ -7,7 +7,7 @@ import HealingIcon from '@mui/icons-material/Healing';
 import QuestionMarkIcon from '@mui/icons-material/QuestionMark';
 import { SectionTitle } from '../../components/section-title';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useCardFormat } from '../../lib/state/card-format-context';
+import { useCardFormat } from '../../lib/state/page-hooks';
 import sampleDish from '../../assets/samples/sample-dish.jpg';
 import sampleProduct from '../../assets/samples/sample-product.png';
 import '../../components/panel-layout.css';

@@ -1,7 +1,7 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { cleanup, fireEvent, screen, waitFor, within } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
-import { ColoursProvider } from '../../lib/state/colours-context';
+import { renderWithStore } from '../../test/page-store';
 import { ColoursPanel } from './colours-panel';
 
 // One step of the picker's brightness with the keyboard (the picker moves 5 % per arrow press).
@@ -12,18 +12,12 @@ function brighten(slider: HTMLElement) {
 function renderPanel(couleurPrincipale: unknown, couleurSecondaire: unknown = '#123456') {
   const setCouleurPrincipale = vi.fn();
   const setCouleurSecondaire = vi.fn();
-  render(
-    <ColoursProvider
-      value={{
-        couleurPrincipale: couleurPrincipale as string | undefined,
-        setCouleurPrincipale,
-        couleurSecondaire: couleurSecondaire as string | undefined,
-        setCouleurSecondaire,
-      }}
-    >
-      <ColoursPanel />
-    </ColoursProvider>,
-  );
+  renderWithStore(<ColoursPanel />, {
+    couleurPrincipale: couleurPrincipale as string | undefined,
+    setCouleurPrincipale,
+    couleurSecondaire: couleurSecondaire as string | undefined,
+    setCouleurSecondaire,
+  });
   const main = screen.getByRole('slider', { name: 'Couleur principale : saturation et luminosité' });
   const secondary = screen.getByRole('slider', { name: 'Couleur secondaire : saturation et luminosité' });
   return { main, secondary, setCouleurPrincipale, setCouleurSecondaire };

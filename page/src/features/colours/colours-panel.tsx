@@ -4,7 +4,7 @@ import { memo, useCallback, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { HexColorPicker } from 'react-colorful';
 import { SectionTitle } from '../../components/section-title';
-import { useColours } from '../../lib/state/colours-context';
+import { useColours } from '../../lib/state/page-hooks';
 import { readColour } from '../../lib/colour-value';
 import { useFrenchPickerNames } from './french-picker-names';
 import '../../components/panel-layout.css';

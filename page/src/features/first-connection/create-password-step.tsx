@@ -1,37 +1,31 @@
 // Second step of the first connection: the new administration password.
 
-import { useId, useRef, useState } from 'react';
+import { useId, useState } from 'react';
 import { ProgressCircle } from '../../components/progress-circle';
 import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { createPassword } from '../../lib/config-service';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 import { t } from '../../lib/i18n/first-screen';
+import { useOneAtATime } from '../../lib/use-one-at-a-time';
 
 export function CreatePasswordStep() {
   const { idConfig, setValidatePassword, setFirstConnection } = useAppState();
   const [password, setPassword] = useState('');
-  const [sending, setSending] = useState(false);
-  const sendingNow = useRef(false);
   const messageId = useId();
 
-  const submit = async () => {
-    if (password === '' || sendingNow.current || idConfig === '') return;
-    sendingNow.current = true;
-    setSending(true);
+  const { run: submit, busy: sending } = useOneAtATime(async () => {
+    if (password === '' || idConfig === '') return;
     try {
       if (await createPassword(idConfig, password)) {
         setValidatePassword(true);
         setFirstConnection(false);
-        return;
       }
     } catch (failure) {
       // Refused or unreachable: the step stays open for another try.
       console.error(failure);
     }
-    sendingNow.current = false;
-    setSending(false);
-  };
+  });
 
   return (
     <Popup title={t('popup.firstconnection.titre')}>

@@ -36,40 +36,42 @@ describe('FirstConnectionWizard', () => {
     expect(host.called('test_tpe')).toHaveLength(1);
   });
 
-  it('"Conserver" keeps the terminal parameters for the next save', async () => {
-    const { user, service } = openWizard(() => 'PROFIL');
-    await user.click(await screen.findByRole('button', { name: 'Conserver' }));
-    await user.type(screen.getByLabelText("Veuillez rentrer un mot de passe pour l'application d'administration."), 'neuf');
-    await user.click(screen.getByRole('button', { name: 'OK' }));
-    await user.click(await screen.findByRole('button', { name: 'Sauvegarder et quitter' }));
-    const body = JSON.parse(service.sent('PUT')[0].body!);
-    expect(body).toMatchObject({ urlNepting: 'https://nepting.test/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1', firstConnection: false });
+  it('sends stored parameters the record lacks as the empty texts the fields show', async () => {
+    fakeService({ load: () => json(fullRecord({ firstConnection: true, urlNepting: undefined, ipTpe: undefined })) });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '', test_tpe: () => Promise.reject("Impossible d'établir une connexion avec le TPE. Résultat obtenu : -1") });
+    renderPage();
+    expect(await screen.findByText(/n'a pas pu se connecter au terminal bancaire/)).toBeInTheDocument();
+    expect(host.called('test_tpe').map((call) => call.args)).toEqual([{ urlNepting: '', merchantCode: 'M123', ipTpe: '' }]);
   });
 
-  it('"Réinitialiser" empties the three terminal parameters, saved as empty texts', async () => {
-    const { user, service } = openWizard(() => 'PROFIL');
-    await user.click(await screen.findByRole('button', { name: 'Réinitialiser' }));
+  const KEPT = { urlNepting: 'https://nepting.test/ws', codeMarchandNepting: 'M123', ipTpe: '127.0.0.1' };
+  const EMPTIED = { urlNepting: '', codeMarchandNepting: '', ipTpe: '' };
+  const SUCCESS = "L'application a pu se connecter au terminal bancaire avec ce profil : PROFIL. Voulez-vous le conserver ?";
+  const FAILURE =
+    "L'application n'a pas pu se connecter au terminal bancaire. Pensez à compléter/modifier les informations nécessaires dans les paramètres.";
+  it.each([
+    { button: 'Conserver', answer: () => 'PROFIL', text: SUCCESS, tone: 'popup-status-reussi', buttonClass: 'popup-leave', saved: KEPT },
+    { button: 'Réinitialiser', answer: () => 'PROFIL', text: SUCCESS, tone: 'popup-status-reussi', buttonClass: 'popup-return', saved: EMPTIED },
+    {
+      button: 'OK',
+      answer: () => Promise.reject('Erreur lors du chargement de la DLL'),
+      text: FAILURE,
+      tone: 'popup-status-echec',
+      buttonClass: 'popup-return',
+      saved: EMPTIED,
+      logged: 'Erreur lors du chargement de la DLL',
+    },
+  ])('$button after the test leads to the password step; the next save keeps the parameters it leaves', async ({ button, answer, text, tone, buttonClass, saved, logged }) => {
+    const { user, service } = openWizard(answer);
+    expect(await screen.findByText(text)).toHaveClass(tone);
+    if (logged) expect(console.error).toHaveBeenCalledWith(logged);
+    const choice = within(wizard()).getByRole('button', { name: button });
+    expect(choice).toHaveClass(buttonClass);
+    await user.click(choice);
     await user.type(screen.getByLabelText("Veuillez rentrer un mot de passe pour l'application d'administration."), 'neuf');
     await user.click(screen.getByRole('button', { name: 'OK' }));
     await user.click(await screen.findByRole('button', { name: 'Sauvegarder et quitter' }));
-    const body = JSON.parse(service.sent('PUT')[0].body!);
-    expect(body).toMatchObject({ urlNepting: '', codeMarchandNepting: '', ipTpe: '', firstConnection: false });
-  });
-
-  it('shows the failure text, logs the error, and OK empties the parameters', async () => {
-    const { user, service } = openWizard(() => Promise.reject('Erreur lors du chargement de la DLL'));
-    const text = await screen.findByText(
-      "L'application n'a pas pu se connecter au terminal bancaire. Pensez à compléter/modifier les informations nécessaires dans les paramètres.",
-    );
-    expect(text).toHaveClass('popup-status-echec');
-    expect(console.error).toHaveBeenCalledWith('Erreur lors du chargement de la DLL');
-    const ok = within(wizard()).getByRole('button', { name: 'OK' });
-    expect(ok).toHaveClass('popup-return');
-    await user.click(ok);
-    await user.type(screen.getByLabelText("Veuillez rentrer un mot de passe pour l'application d'administration."), 'neuf');
-    await user.click(screen.getByRole('button', { name: 'OK' }));
-    await user.click(await screen.findByRole('button', { name: 'Sauvegarder et quitter' }));
-    expect(JSON.parse(service.sent('PUT')[0].body!)).toMatchObject({ urlNepting: '', codeMarchandNepting: '', ipTpe: '' });
+    expect(JSON.parse(service.sent('PUT')[0].body!)).toMatchObject({ ...saved, firstConnection: false });
   });
 
   it('shows the failure path when the host does not know the command', async () => {

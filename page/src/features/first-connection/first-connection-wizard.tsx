@@ -3,9 +3,9 @@
 
 import { useEffect, useRef, useState } from 'react';
 import { Popup, PopupButtons, PopupMessage, PopupWaiting } from '../../components/popup';
-import { callCommand } from '../../lib/call-command';
 import type { FirstConnectionTestState } from '../../lib/progress-states';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
+import { testTerminal } from '../../lib/terminal-test';
 import { CreatePasswordStep } from './create-password-step';
 import { t } from '../../lib/i18n/first-screen';
 
@@ -20,9 +20,9 @@ export function FirstConnectionWizard() {
   useEffect(() => {
     if (testStarted.current) return;
     testStarted.current = true;
-    callCommand('test_tpe', { urlNepting, merchantCode: codeMarchandNepting, ipTpe }).then(
+    testTerminal({ urlNepting, codeMarchandNepting, ipTpe }).then(
       (label) => {
-        setProfil(typeof label === 'string' ? label : String(label));
+        setProfil(label);
         setTest('REUSSI');
       },
       (failure) => {

@@ -8,7 +8,7 @@ import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import OutlinedInput from '@mui/material/OutlinedInput';
 import NativeSelect from '@mui/material/NativeSelect';
-import { useFonts } from '../../lib/state/fonts-context';
+import { useFonts } from '../../lib/state/page-hooks';
 import { MAIN_FONTS, SECONDARY_FONTS, shownFont, type FontChoice } from './font-choices';
 import '../../components/panel-layout.css';
 import './fonts-panel.css';

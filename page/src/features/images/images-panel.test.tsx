@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import { ConfigurationProvider } from '../../app/providers/configuration-provider';
-import { useImages, type ImagesValue } from '../../lib/state/images-context';
+import { useImages, type ImagesValue } from '../../lib/state/page-hooks';
 import { fakeHost, fakeService, fullRecord, json, recordRead, type CommandCall } from '../../test/fakes';
 import { ImagesPanel } from './images-panel';
 

@@ -6,7 +6,7 @@ import ImageIcon from '@mui/icons-material/Image';
 import PhotoLibraryIcon from '@mui/icons-material/PhotoLibrary';
 import type { ReactNode } from 'react';
 import { Base64Image } from '../../components/base64-image';
-import { useImages } from '../../lib/state/images-context';
+import { useImages } from '../../lib/state/page-hooks';
 import { useImageFlows, type ImageFlows, type ImageList } from './use-image-flows';
 import './images-panel.css';
 

@@ -4,16 +4,12 @@
 
 import { useCallback, useLayoutEffect, useMemo, useRef } from 'react';
 import { callCommand } from '../../lib/call-command';
-import { useImages, type ImagesValue } from '../../lib/state/images-context';
+import { useImages, type ImagesValue } from '../../lib/state/page-hooks';
 
 export type ImageList = 'carrousel' | 'bandeau';
 
 const SHOWN = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
 const OTHER: Record<ImageList, ImageList> = { carrousel: 'bandeau', bandeau: 'carrousel' };
-
-function isTextList(value: unknown): value is string[] {
-  return Array.isArray(value) && value.every((item) => typeof item === 'string');
-}
 
 function logReadFailure(failure: unknown) {
   console.error('Error processing image:', failure);
@@ -21,16 +17,12 @@ function logReadFailure(failure: unknown) {
 
 /** Lets the user choose a picture for the image folder: its name, or nothing (logged) when none came. */
 async function chooseImage(): Promise<string | undefined> {
-  let name: unknown;
   try {
-    name = await callCommand('select_and_save_image');
+    return await callCommand('select_and_save_image');
   } catch (failure) {
     console.error(failure);
     return undefined;
   }
-  if (typeof name === 'string') return name;
-  console.error(`unexpected answer ${JSON.stringify(name)}`);
-  return undefined;
 }
 
 export interface ImageFlows {
@@ -74,7 +66,6 @@ export function useImageFlows(): ImageFlows {
     async (list: ImageList, names: string[], afterFailure?: () => void) => {
       try {
         const shown = await callCommand('get_carrousel', { images: names });
-        if (!isTextList(shown)) throw new Error(`unexpected answer ${JSON.stringify(shown)}`);
         setShown(list, shown, names);
       } catch (failure) {
         logReadFailure(failure);
@@ -131,7 +122,6 @@ export function useImageFlows(): ImageFlows {
     latest.current.setLogo(name);
     try {
       const shown = await callCommand('get_logo', { logo: name });
-      if (typeof shown !== 'string') throw new Error(`unexpected answer ${JSON.stringify(shown)}`);
       // An older change's answer must not replace a newer logo.
       if (latest.current.logo !== name) return;
       latest.current = { ...latest.current, logo64b: shown };

@@ -5,7 +5,7 @@ import PersonIcon from '@mui/icons-material/Person';
 import PhoneAndroidIcon from '@mui/icons-material/PhoneAndroid';
 import { IconTextField } from '../../components/icon-text-field';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
+import { useKioskIdentity } from '../../lib/state/page-hooks';
 import '../../components/panel-layout.css';
 import './kiosk-parameters-panel.css';
 

@@ -5,7 +5,7 @@ import EuroIcon from '@mui/icons-material/Euro';
 import FoodBankIcon from '@mui/icons-material/FoodBank';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { IconTextField } from '../../components/icon-text-field';
-import { useLegalInfo } from '../../lib/state/legal-info-context';
+import { useLegalInfo } from '../../lib/state/page-hooks';
 import './legal-info-panel.css';
 
 export function LegalInfoPanel() {

@@ -8,7 +8,7 @@ import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import OutlinedInput from '@mui/material/OutlinedInput';
 import LanguageIcon from '@mui/icons-material/Language';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 
 export function MainKioskAddressField() {
   const { t } = useTranslation();

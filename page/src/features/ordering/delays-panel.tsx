@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import { SectionTitle } from '../../components/section-title';
 import { DELAY_MINIMUMS } from '../../lib/configuration-record';
-import { useOrdering } from '../../lib/state/ordering-context';
+import { useOrdering } from '../../lib/state/page-hooks';
 import { NumberStepper } from './number-stepper';
 
 // Shown when the record holds no delay; nothing is stored until a press.

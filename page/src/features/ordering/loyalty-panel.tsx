@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import MailIcon from '@mui/icons-material/Mail';
 import PersonIcon from '@mui/icons-material/Person';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/ordering-context';
+import { useOrdering } from '../../lib/state/page-hooks';
 
 export function LoyaltyPanel() {
   const { t } = useTranslation();

@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import PhoneAndroidIcon from '@mui/icons-material/PhoneAndroid';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/ordering-context';
+import { useOrdering } from '../../lib/state/page-hooks';
 
 export function PaymentPanel() {
   const { t } = useTranslation();

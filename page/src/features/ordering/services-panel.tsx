@@ -6,7 +6,7 @@ import FlagIcon from '@mui/icons-material/Flag';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
 import { IconTextField } from '../../components/icon-text-field';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/ordering-context';
+import { useOrdering } from '../../lib/state/page-hooks';
 
 export function ServicesPanel() {
   const { t } = useTranslation();

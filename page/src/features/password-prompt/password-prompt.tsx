@@ -1,34 +1,30 @@
 // "Connexion": asks for the administration password at every start.
 
-import { useId, useRef, useState } from 'react';
+import { useId, useState } from 'react';
 import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { checkPassword } from '../../lib/config-service';
 import { quit } from '../../lib/quit';
-import { useAppState } from '../../lib/state/app-state-context';
+import { useAppState } from '../../lib/state/page-hooks';
 import { t } from '../../lib/i18n/first-screen';
+import { useOneAtATime } from '../../lib/use-one-at-a-time';
 
 export function PasswordPrompt() {
   const { idConfig, setValidatePassword } = useAppState();
   const [password, setPassword] = useState('');
   const [refused, setRefused] = useState(false);
-  // A ref, not state: a second click in the same tick must already see the check under way.
-  const checking = useRef(false);
   const messageId = useId();
 
-  const submit = async () => {
-    // Without a record there is no identifier to check against.
-    if (password === '' || checking.current || idConfig === '') return;
-    checking.current = true;
+  // Without a record there is no identifier to check against.
+  const { run: submit } = useOneAtATime(async () => {
+    if (password === '' || idConfig === '') return;
     try {
       if (await checkPassword(idConfig, password)) setValidatePassword(true);
       else setRefused(true);
     } catch (failure) {
       console.error(failure);
-    } finally {
-      checking.current = false;
     }
-  };
+  });
 
   return (
     <Popup title={t('popup.password.titre')}>

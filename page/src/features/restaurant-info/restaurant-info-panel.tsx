@@ -5,7 +5,7 @@ import HouseIcon from '@mui/icons-material/House';
 import PersonIcon from '@mui/icons-material/Person';
 import TagIcon from '@mui/icons-material/Tag';
 import { IconTextField } from '../../components/icon-text-field';
-import { useRestaurant } from '../../lib/state/restaurant-context';
+import { useRestaurant } from '../../lib/state/page-hooks';
 import '../../components/panel-layout.css';
 import './restaurant-info-panel.css';
 

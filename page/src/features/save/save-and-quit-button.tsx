@@ -3,8 +3,7 @@
 import { useTranslation } from 'react-i18next';
 import SaveIcon from '@mui/icons-material/Save';
 import { ActionButton } from '../../components/action-button';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useSaveActions } from '../../lib/state/save-actions-context';
+import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
 import { SavePopup } from './save-popup';
 
 export function SaveAndQuitButton() {

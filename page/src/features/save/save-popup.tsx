@@ -2,10 +2,9 @@
 
 import { useTranslation } from 'react-i18next';
 import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
-import { PopupStatus } from '../../components/popup-status';
+import { OutcomeMessage } from '../../components/outcome-message';
 import { quit } from '../../lib/quit';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useSaveActions } from '../../lib/state/save-actions-context';
+import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
 
 export function SavePopup() {
   const { t } = useTranslation();
@@ -21,7 +20,7 @@ export function SavePopup() {
       {stateSave === 'EN_COURS' && <PopupWaiting text={t('popup.closeapp.encours')} />}
       {stateSave === 'REUSSI' && (
         <>
-          <PopupStatus tone="reussi" text={t('popup.closeapp.reussi')} />
+          <OutcomeMessage tone="reussi" text={t('popup.closeapp.reussi')} />
           <PopupButtons>
             <button type="button" className="popup-leave" onClick={quit}>
               {t('popup.quitter')}
@@ -32,9 +31,9 @@ export function SavePopup() {
       )}
       {stateSave === 'ECHEC' && (
         <>
-          <PopupStatus tone="echec" text={t('popup.closeapp.echec')}>
+          <OutcomeMessage tone="echec" text={t('popup.closeapp.echec')}>
             <p>{error}</p>
-          </PopupStatus>
+          </OutcomeMessage>
           <PopupButtons>{back}</PopupButtons>
         </>
       )}

@@ -1,7 +1,7 @@
 import { act, screen, waitFor, within } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { deferred, fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
-import { renderPage } from '../../test/render-page';
+import { deferred, fullRecord } from '../../test/fakes';
+import { openLoggedIn, type renderPage } from '../../test/render-page';
 
 const SECTIONS = ['Paramètres techniques', 'Nepting', 'Tests'];
 
@@ -12,16 +12,8 @@ beforeEach(() => {
 });
 
 /** Logs in on a page whose record is `record`, the host answering with `handlers`. */
-async function openPage(record: Record<string, unknown>, handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) {
-  const service = fakeService({ load: () => json(record), check: () => new Response('', { status: 200 }), save: () => json({}) });
-  const host = fakeHost({ get_carrousel: () => [], get_logo: () => '', ...handlers });
-  const view = renderPage();
-  await recordRead(host);
-  await view.user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-  await view.user.click(screen.getByRole('button', { name: 'OK' }));
-  await screen.findByRole('button', { name: 'Paramètres techniques' });
-  return { host, service, ...view };
-}
+const openPage = (record: Record<string, unknown>, handlers: Record<string, (args: Record<string, unknown>) => unknown> = {}) =>
+  openLoggedIn(record, { host: handlers });
 
 // A section's header, found by its title: a closed section hides the headers inside it from
 // the accessibility tree, names included.
@@ -119,6 +111,33 @@ describe('TechnicalParametersPanel', () => {
     await user.click(button);
     expect(host.called('test_tpe')).toHaveLength(3);
     expect(within(screen.getByRole('dialog', { name: 'Test TPE' })).getByText('Veuillez patienter...')).toBeInTheDocument();
+  });
+
+  it('keeps the terminal test and its popup over every screen until OK; a press on another screen starts nothing', async () => {
+    const answer = deferred<unknown>();
+    const { user, host } = await openPage(fullRecord(), { test_tpe: () => answer.promise });
+    await openAllSections(user);
+    await user.click(screen.getByRole('button', { name: 'Tester le TPE' }));
+    const waiting = () => within(screen.getByRole('dialog', { name: 'Test TPE' })).getByText('Veuillez patienter...');
+    expect(waiting()).toBeInTheDocument();
+
+    // "Borne principale" off: the secondary-kiosk screen, its own panel open, the test still under way.
+    await user.click(screen.getByRole('switch', { name: 'Borne principale' }));
+    await screen.findByLabelText(/Adresse du Webservice de la borne principale/);
+    expect(waiting()).toBeInTheDocument();
+    await user.click(screen.getByRole('button', { name: 'Tester le TPE' }));
+    // Back to the main screen, then the texts editor in place of it.
+    await user.click(screen.getByRole('switch', { name: 'Borne principale' }));
+    await user.click(await screen.findByRole('button', { name: 'Traduction' }));
+    await screen.findByRole('heading', { name: "Menu d'accueil" });
+    expect(waiting()).toBeInTheDocument();
+
+    await act(async () => answer.resolve('RESTAURANT DEMO'));
+    const popup = screen.getByRole('dialog', { name: 'Test TPE' });
+    expect(within(popup).getByText('Test du TPE réussi ! Vous êtes connecté avec le profil RESTAURANT DEMO.')).toBeInTheDocument();
+    await user.click(within(popup).getByRole('button', { name: 'OK' }));
+    expect(screen.queryByRole('dialog', { name: 'Test TPE' })).not.toBeInTheDocument();
+    expect(host.called('test_tpe')).toHaveLength(1);
   });
 
   it("sends the ticket with the page clock's date and time, one at a time, failures to the console only", async () => {

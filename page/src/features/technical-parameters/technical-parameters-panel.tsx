@@ -14,11 +14,8 @@ import PhoneAndroidIcon from '@mui/icons-material/PhoneAndroid';
 import PrintIcon from '@mui/icons-material/Print';
 import QuizIcon from '@mui/icons-material/Quiz';
 import SettingsIcon from '@mui/icons-material/Settings';
-import { StatusPopup } from '../../components/status-popup';
 import { UnderlinedTextField } from '../../components/underlined-text-field';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useKioskIdentity } from '../../lib/state/kiosk-identity-context';
-import { useTerminalTest } from './use-terminal-test';
+import { useAppState, useKioskIdentity, useTerminalTest } from '../../lib/state/page-hooks';
 import { useTicketTest } from './use-ticket-test';
 import './technical-parameters-panel.css';
 
@@ -81,7 +78,7 @@ export function TechnicalParametersPanel() {
   const { bornePrincipal } = useKioskIdentity();
   // Closed on the main screen, open on the secondary one: read once, when the panel is first shown.
   const [startOpen] = useState(bornePrincipal !== true);
-  const terminal = useTerminalTest();
+  const { terminalTest, startTerminalTest } = useTerminalTest();
   const ticket = useTicketTest();
 
   return (
@@ -113,13 +110,10 @@ export function TechnicalParametersPanel() {
           icon={<QuizIcon />}
           title={t('preview.parametres.tests')}
         >
-          <TestButton icon={<CreditCardIcon />} label={t('preview.parametres.boutontpe')} underWay={terminal.underWay} onClick={terminal.start} />
+          <TestButton icon={<CreditCardIcon />} label={t('preview.parametres.boutontpe')} underWay={terminalTest.underWay} onClick={startTerminalTest} />
           <TestButton icon={<PrintIcon />} label={t('preview.parametres.boutonticket')} underWay={ticket.underWay} onClick={ticket.start} />
         </Section>
       </Section>
-      {terminal.underWay && (
-        <StatusPopup typePopup="testtpe" state={terminal.state} message={terminal.error} label={terminal.profil} handler={terminal.close} />
-      )}
     </div>
   );
 }

@@ -1,28 +1,14 @@
 // "Tester l'impression": one ticket at a time; the outcome goes to the console only.
 
-import { useRef, useState } from 'react';
 import { callCommand } from '../../lib/call-command';
-import { useRestaurant } from '../../lib/state/restaurant-context';
+import { useRestaurant } from '../../lib/state/page-hooks';
+import { useOneAtATime } from '../../lib/use-one-at-a-time';
 import { ticketData } from './ticket-data';
 
 export function useTicketTest(): { underWay: boolean; start: () => void } {
   const { nomRestaurant, adresseRestaurant } = useRestaurant();
-  const [underWay, setUnderWay] = useState(false);
-  // Checked synchronously, so two presses before the next render still send one ticket.
-  const running = useRef(false);
-
-  const start = () => {
-    if (running.current) return;
-    running.current = true;
-    setUnderWay(true);
-    const data = ticketData(nomRestaurant, adresseRestaurant, new Date());
-    callCommand('test_ticket', { data })
-      .catch((failure) => console.error(failure))
-      .finally(() => {
-        running.current = false;
-        setUnderWay(false);
-      });
-  };
-
-  return { underWay, start };
+  const { run, busy } = useOneAtATime(() =>
+    callCommand('test_ticket', { data: ticketData(nomRestaurant, adresseRestaurant, new Date()) }).catch((failure) => console.error(failure)),
+  );
+  return { underWay: busy, start: run };
 }

@@ -4,11 +4,10 @@ import { useEffect } from 'react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import fr from '../../lib/i18n/fr.json';
-import { AppProviders } from '../../app/providers/app-providers';
-import { useAppState } from '../../lib/state/app-state-context';
-import { useTextsEditor } from '../../lib/state/texts-editor-context';
+import { ConfigurationProvider } from '../../app/providers/configuration-provider';
+import { useAppState, useTextsEditor } from '../../lib/state/page-hooks';
 import { fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
-import { renderPage } from '../../test/render-page';
+import { openLoggedIn } from '../../test/render-page';
 import { TextsEditor } from './texts-editor';
 import seed from '../../../../tools/config-service/seed.json';
 
@@ -34,10 +33,10 @@ async function renderEditor(traduction: unknown) {
   }
   const user = userEvent.setup();
   render(
-    <AppProviders>
+    <ConfigurationProvider>
       <TextsEditor />
       <Probe />
-    </AppProviders>,
+    </ConfigurationProvider>,
   );
   await recordRead(host);
   await waitFor(() => expect(seen.openTraduction).toBe(true));
@@ -165,16 +164,7 @@ describe('TextsEditor', () => {
 describe('the texts editor in the page', () => {
   it('keeps edits and unknown members through the warning and saves them', async () => {
     const traduction = { ...SEEDED, inconnu: { garde: 'oui' } };
-    const service = fakeService({
-      load: () => json(fullRecord({ traduction })),
-      check: () => new Response('', { status: 200 }),
-      save: () => json({}),
-    });
-    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
-    const { user } = renderPage();
-    await recordRead(host);
-    await user.type(await screen.findByLabelText('Veuillez rentrer votre mot de passe.'), 'pw');
-    await user.click(screen.getByRole('button', { name: 'OK' }));
+    const { user, service } = await openLoggedIn(fullRecord({ traduction }));
     await user.click(await screen.findByRole('button', { name: 'Traduction' }));
     await user.type(await screen.findByLabelText('Nom des articles'), ' !');
     await user.clear(field('Bouton de validation'));

@@ -6,7 +6,7 @@ import CheckCircleIcon from '@mui/icons-material/CheckCircle';
 import CancelIcon from '@mui/icons-material/Cancel';
 import { PopupMessage, type StatusTone } from './popup';
 
-export function PopupStatus({ tone, text, children }: { tone: StatusTone; text: string; children?: ReactNode }) {
+export function OutcomeMessage({ tone, text, children }: { tone: StatusTone; text: string; children?: ReactNode }) {
   const icon =
     tone === 'reussi' ? (
       <CheckCircleIcon className="popup-icon-reussi" sx={{ fontSize: 60 }} />
