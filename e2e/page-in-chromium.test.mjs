@@ -48,6 +48,16 @@ function fakeEntryPoint() {
   };
 }
 
+// Types the password and presses OK once the record has arrived: until then the prompt has no
+// identifier to check against and OK does nothing, as specified. The record's logo is read right
+// after the record is stored, so its call marks the arrival. Waits for the screen behind.
+async function logIn(page) {
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.waitForFunction(() => window.__calls.some((call) => call.cmd === 'get_logo'));
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+}
+
 // Debian's Chromium, headless, with a page of the kiosk's portrait size; closed when the test ends.
 async function openPortraitPage(t) {
   const browser = await chromium.launch({
@@ -94,8 +104,7 @@ test('the page loads, saves the whole record to the service and quits through th
     { cmd: 'get_logo', args: { logo: 'logo.png' } },
   ]);
 
-  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await logIn(page);
   const address = 'http://127.0.0.1:9000/borne-principale';
   await page.getByLabel('Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)').fill(address);
 
@@ -142,9 +151,7 @@ test('hostile texts in the record are shown as text, never run, and saved back u
   page.on('dialog', (dialog) => dialogs.push(dialog.message()) && dialog.dismiss());
   await page.addInitScript(fakeEntryPoint);
   await page.goto(url);
-  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
-  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  await logIn(page);
 
   const shown = await page.evaluate(() => ({
     ran: window.__ran,
@@ -179,9 +186,7 @@ async function openMainScreen(t, changes) {
   const page = await openPortraitPage(t);
   await page.addInitScript(fakeEntryPoint);
   await page.goto(url);
-  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
-  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  await logIn(page);
   return { page, service };
 }
 
@@ -235,9 +240,7 @@ test('one main landmark and one level-one heading on every screen; every control
   };
   await page.getByLabel('Veuillez rentrer votre mot de passe.').waitFor();
   await landmarks();
-  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
-  await page.getByRole('button', { name: 'OK', exact: true }).click();
-  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  await logIn(page);
   await landmarks();
 
   // The names the browser gives the controls: none empty, none the drawn sign or the picker's English.

@@ -43,8 +43,15 @@ export async function press(driver, label) {
 }
 
 // Types `password` into the password prompt, presses OK and waits for the screen behind it.
+// OK does nothing until the page has the record (no identifier to check against), and nothing
+// on the prompt shows when it arrives: like a user, press again while the prompt stays.
 export async function logIn(driver, password) {
   await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys(password);
-  await press(driver, 'OK');
-  await shown(driver, byButton('Sauvegarder et quitter'));
+  const screenBehind = byButton('Sauvegarder et quitter');
+  for (const end = Date.now() + WAIT; Date.now() < end; ) {
+    const [ok] = await driver.findElements(byButton('OK'));
+    await ok?.click().catch(() => {}); // gone meanwhile, or not clickable yet: look again
+    if (await driver.wait(until.elementLocated(screenBehind), 1000).then(() => true, () => false)) break;
+  }
+  await shown(driver, screenBehind);
 }
