@@ -90,6 +90,8 @@ test('first connection on a secondary kiosk: wizard, new password, address saved
   driver = second.driver;
   await see(driver, TEXTS.promptTitle);
   await see(driver, TEXTS.prompt);
+  // OK sends nothing before the page has the record: wait for the service to have served it.
+  await driver.wait(() => requests(service, 'GET /configuration 200') >= 2, WAIT);
   const input = await shown(driver, byInputLabelledBy(TEXTS.prompt));
   const checks = requests(service, 'POST /configuration/password/validation');
   // Only the button submits: the Enter key sends nothing.
