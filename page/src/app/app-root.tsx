@@ -4,7 +4,7 @@ import { Suspense, useEffect } from 'react';
 import { FirstConnectionWizard } from '../features/first-connection/first-connection-wizard';
 import { PasswordPrompt } from '../features/password-prompt/password-prompt';
 import { t } from '../lib/i18n/first-screen';
-import { useAppState, useKioskIdentity, useTextsEditor } from '../lib/state/page-hooks';
+import { usePage } from '../lib/state/page-store-context';
 import { lazyScreen } from './lazy-screen';
 import './app.css';
 
@@ -16,9 +16,9 @@ const secondaryKioskScreen = lazyScreen(() =>
 const textsEditorScreen = lazyScreen(() => import('./screens/texts-editor-screen').then((module) => module.TextsEditorScreen));
 
 function CurrentScreen() {
-  const { firstConnection, validatePassword } = useAppState();
-  const { bornePrincipal } = useKioskIdentity();
-  const { openTraduction } = useTextsEditor();
+  const { firstConnection, validatePassword, bornePrincipal, openTraduction } = usePage(
+    'firstConnection', 'validatePassword', 'bornePrincipal', 'openTraduction',
+  );
   if (firstConnection === true) return <FirstConnectionWizard />;
   if (!validatePassword) return <PasswordPrompt />;
   if (openTraduction) return <textsEditorScreen.Screen />;

@@ -45,8 +45,20 @@ export interface TerminalTestActions {
   closeTerminalTest: () => void;
 }
 
+/** The two lists of pictures, by the name of their names' value. */
+export type ImageList = 'carrousel' | 'bandeau';
+
+export interface ImageActions {
+  /** "Ajouter une image" / "Ajouter un bandeau": a chosen picture joins the list. */
+  addImage: (list: ImageList) => Promise<void>;
+  /** The bin of the list's entry shown at `index`. */
+  removeImage: (list: ImageList, index: number) => Promise<void>;
+  /** "Changer de logo". */
+  changeLogo: () => Promise<void>;
+}
+
 /** What the page does with its values beyond setting them. */
-export type PageActions = SaveActions & TerminalTestActions;
+export type PageActions = SaveActions & TerminalTestActions & ImageActions;
 
 export type PageState = PageValues &
   PageSetters &

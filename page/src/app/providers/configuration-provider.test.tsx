@@ -2,7 +2,8 @@ import { act, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
 import { openLoggedIn, renderPage } from '../../test/render-page';
-import { useAppState, useKioskIdentity, useSaveActions } from '../../lib/state/page-hooks';
+import type { PageState } from '../../lib/page-store';
+import { usePageState } from '../../test/page-store';
 import { ConfigurationProvider } from './configuration-provider';
 
 const accepted = () => new Response('', { status: 200 });
@@ -153,13 +154,13 @@ describe('save flow', () => {
     let round = 0;
     const service = fakeService({ load: () => json(fullRecord()), save: () => answers[round++].promise });
     const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
-    let app!: ReturnType<typeof useAppState>;
-    let identity!: ReturnType<typeof useKioskIdentity>;
-    let actions!: ReturnType<typeof useSaveActions>;
+    let app!: PageState;
+    let identity!: PageState;
+    let actions!: PageState;
     function Probe() {
-      app = useAppState();
-      identity = useKioskIdentity();
-      actions = useSaveActions();
+      app = usePageState();
+      identity = app;
+      actions = app;
       return null;
     }
     render(

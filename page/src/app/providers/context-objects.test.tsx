@@ -1,7 +1,9 @@
 import { act, render } from '@testing-library/react';
 import { describe, expect, it } from 'vitest';
 import { fakeHost, fakeService } from '../../test/fakes';
-import { useColours, useKioskIdentity } from '../../lib/state/page-hooks';
+import type { PageState } from '../../lib/page-store';
+import { usePage } from '../../lib/state/page-store-context';
+import { usePageState } from '../../test/page-store';
 import { ConfigurationProvider } from './configuration-provider';
 
 describe('the shared state hooks', () => {
@@ -9,24 +11,28 @@ describe('the shared state hooks', () => {
     fakeService({ load: () => new Promise<Response>(() => {}) });
     fakeHost();
     const renders = { name: 0, colour: 0 };
-    let identity!: ReturnType<typeof useKioskIdentity>;
-    let colours!: ReturnType<typeof useColours>;
+    let identity!: Pick<PageState, 'nomBorne' | 'setNomBorne' | 'setBornePrincipal'>;
+    let colours!: Pick<PageState, 'couleurPrincipale' | 'setCouleurPrincipale' | 'setCouleurSecondaire'>;
+    let whole!: PageState;
     function NameReader() {
       renders.name += 1;
-      identity = useKioskIdentity();
-      void identity.nomBorne;
+      identity = usePage('nomBorne', 'setNomBorne', 'setBornePrincipal');
       return null;
     }
     function ColourReader() {
       renders.colour += 1;
-      colours = useColours();
-      void colours.couleurPrincipale;
+      colours = usePage('couleurPrincipale', 'setCouleurPrincipale', 'setCouleurSecondaire');
+      return null;
+    }
+    function WholeState() {
+      whole = usePageState();
       return null;
     }
     render(
       <ConfigurationProvider>
         <NameReader />
         <ColourReader />
+        <WholeState />
       </ConfigurationProvider>,
     );
     const first = { ...renders, setNomBorne: identity.setNomBorne };
@@ -41,10 +47,11 @@ describe('the shared state hooks', () => {
     expect(colours.couleurPrincipale).toBe('#abcdef');
     expect(renders).toEqual({ name: first.name + 1, colour: first.colour + 1 });
 
-    // A value of the same context that the component never read does not re-render it either.
+    // A value of the same group that the component does not read does not re-render it either.
     act(() => identity.setBornePrincipal(false));
     act(() => colours.setCouleurSecondaire('#123456'));
     expect(renders).toEqual({ name: first.name + 1, colour: first.colour + 1 });
-    expect(identity).toMatchObject({ nomBorne: 'Borne 7', bornePrincipal: false });
+    expect(identity.nomBorne).toBe('Borne 7');
+    expect(whole).toMatchObject({ nomBorne: 'Borne 7', bornePrincipal: false, couleurSecondaire: '#123456' });
   });
 });

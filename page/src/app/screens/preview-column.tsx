@@ -7,11 +7,11 @@ import { KioskMockup } from '../../features/kiosk-mockup/kiosk-mockup';
 import { LegalInfoPanel } from '../../features/legal-info/legal-info-panel';
 import { SaveAndQuitButton } from '../../features/save/save-and-quit-button';
 import { TechnicalParametersPanel } from '../../features/technical-parameters/technical-parameters-panel';
-import { useTextsEditor } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function PreviewColumn() {
   const { t } = useTranslation();
-  const { setOpenTraduction } = useTextsEditor();
+  const { setOpenTraduction } = usePage('setOpenTraduction');
   return (
     <div className="preview-container">
       <KioskMockup />

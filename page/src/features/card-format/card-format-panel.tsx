@@ -7,7 +7,7 @@ import HealingIcon from '@mui/icons-material/Healing';
 import QuestionMarkIcon from '@mui/icons-material/QuestionMark';
 import { SectionTitle } from '../../components/section-title';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useCardFormat } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import sampleDish from '../../assets/samples/sample-dish.jpg';
 import sampleProduct from '../../assets/samples/sample-product.png';
 import '../../components/panel-layout.css';
@@ -44,8 +44,9 @@ function ChoiceGroup({ title, children }: { title: string; children: ReactNode }
 
 export function CardFormatPanel() {
   const { t } = useTranslation();
-  const { formatCarte, setFormatCarte, styleCarte, setStyleCarte, infoArticle, setInfoArticle, suggestions, setSuggestions, rubalises, setRubalises } =
-    useCardFormat();
+  const { formatCarte, setFormatCarte, styleCarte, setStyleCarte, infoArticle, setInfoArticle, suggestions, setSuggestions, rubalises, setRubalises } = usePage(
+    'formatCarte', 'setFormatCarte', 'styleCarte', 'setStyleCarte', 'infoArticle', 'setInfoArticle', 'suggestions', 'setSuggestions', 'rubalises', 'setRubalises',
+  );
   // Only the two named values count; anything else (or nothing) is the other choice.
   const rounded = formatCarte === 'FORMAT_ARRONDI';
   const cutOut = styleCarte === 'IMAGES_SANS_FOND';

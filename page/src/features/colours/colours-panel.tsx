@@ -4,7 +4,7 @@ import { memo, useCallback, useMemo, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { HexColorPicker } from 'react-colorful';
 import { SectionTitle } from '../../components/section-title';
-import { useColours } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { readColour } from '../../lib/colour-value';
 import { useFrenchPickerNames } from './french-picker-names';
 import '../../components/panel-layout.css';
@@ -35,7 +35,9 @@ const ColourColumn = memo(function ColourColumn({ title, colour, onChange }: { t
 
 export function ColoursPanel() {
   const { t } = useTranslation();
-  const { couleurPrincipale, setCouleurPrincipale, couleurSecondaire, setCouleurSecondaire } = useColours();
+  const { couleurPrincipale, setCouleurPrincipale, couleurSecondaire, setCouleurSecondaire } = usePage(
+    'couleurPrincipale', 'setCouleurPrincipale', 'couleurSecondaire', 'setCouleurSecondaire',
+  );
   // The picker hands out "#" and six lower-case digits already; lower-cased again so the stored
   // form never depends on the picker's version.
   const storeMain = useCallback((colour: string) => setCouleurPrincipale(colour.toLowerCase()), [setCouleurPrincipale]);

@@ -5,12 +5,12 @@ import { ProgressCircle } from '../../components/progress-circle';
 import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { createPassword } from '../../lib/config-service';
-import { useAppState } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { t } from '../../lib/i18n/first-screen';
 import { useOneAtATime } from '../../lib/use-one-at-a-time';
 
 export function CreatePasswordStep() {
-  const { idConfig, setValidatePassword, setFirstConnection } = useAppState();
+  const { idConfig, setValidatePassword, setFirstConnection } = usePage('idConfig', 'setValidatePassword', 'setFirstConnection');
   const [password, setPassword] = useState('');
   const messageId = useId();
 

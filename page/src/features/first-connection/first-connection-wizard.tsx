@@ -4,13 +4,15 @@
 import { useEffect, useRef, useState } from 'react';
 import { Popup, PopupButtons, PopupMessage, PopupWaiting } from '../../components/popup';
 import type { FirstConnectionTestState } from '../../lib/progress-states';
-import { useAppState } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { testTerminal } from '../../lib/terminal-test';
 import { CreatePasswordStep } from './create-password-step';
 import { t } from '../../lib/i18n/first-screen';
 
 export function FirstConnectionWizard() {
-  const { urlNepting, codeMarchandNepting, ipTpe, setUrlNepting, setCodeMarchandNepting, setIpTpe } = useAppState();
+  const { urlNepting, codeMarchandNepting, ipTpe, setUrlNepting, setCodeMarchandNepting, setIpTpe } = usePage(
+    'urlNepting', 'codeMarchandNepting', 'ipTpe', 'setUrlNepting', 'setCodeMarchandNepting', 'setIpTpe',
+  );
   const [test, setTest] = useState<FirstConnectionTestState>('EN_COURS');
   const [profil, setProfil] = useState('');
   const [passwordStep, setPasswordStep] = useState(false);

@@ -8,7 +8,7 @@ import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import OutlinedInput from '@mui/material/OutlinedInput';
 import NativeSelect from '@mui/material/NativeSelect';
-import { useFonts } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { MAIN_FONTS, SECONDARY_FONTS, shownFont, type FontChoice } from './font-choices';
 import '../../components/panel-layout.css';
 import './fonts-panel.css';
@@ -54,7 +54,9 @@ function FontSelect({ label, stored, offered, onChoose }: { label: string; store
 
 export function FontsPanel() {
   const { t } = useTranslation();
-  const { policePrincipale, setPolicePrincipale, policeSecondaire, setPoliceSecondaire } = useFonts();
+  const { policePrincipale, setPolicePrincipale, policeSecondaire, setPoliceSecondaire } = usePage(
+    'policePrincipale', 'setPolicePrincipale', 'policeSecondaire', 'setPoliceSecondaire',
+  );
   return (
     <section className="panel panel-fill font-container">
       <div className="font-fonts">

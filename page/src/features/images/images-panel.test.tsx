@@ -3,7 +3,8 @@ import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import { ConfigurationProvider } from '../../app/providers/configuration-provider';
-import { useImages, type ImagesValue } from '../../lib/state/page-hooks';
+import type { PageState } from '../../lib/page-store';
+import { usePageState } from '../../test/page-store';
 import { fakeHost, fakeService, fullRecord, json, recordRead, type CommandCall } from '../../test/fakes';
 import { ImagesPanel } from './images-panel';
 
@@ -18,7 +19,7 @@ interface Step {
   action: Action;
   answers: [string, Answer][];
   calls: CommandCall[];
-  after: Partial<Pick<ImagesValue, 'carrousel' | 'carrousel64b' | 'bandeau' | 'bandeau64b' | 'logo' | 'logo64b'>>;
+  after: Partial<Pick<PageState, 'carrousel' | 'carrousel64b' | 'bandeau' | 'bandeau64b' | 'logo' | 'logo64b'>>;
   logged?: unknown[][];
 }
 
@@ -225,9 +226,9 @@ const cases: Case[] = [
   },
 ];
 
-let state: ImagesValue;
+let state: PageState;
 function Probe() {
-  state = useImages();
+  state = usePageState();
   return null;
 }
 

@@ -1,4 +1,5 @@
-// The logo, carousel and banner side by side; all their state lives in the shared images context.
+// The logo, carousel and banner side by side; all their state and what their buttons do live in
+// the page's store.
 
 import { useTranslation } from 'react-i18next';
 import DeleteIcon from '@mui/icons-material/Delete';
@@ -6,8 +7,8 @@ import ImageIcon from '@mui/icons-material/Image';
 import PhotoLibraryIcon from '@mui/icons-material/PhotoLibrary';
 import type { ReactNode } from 'react';
 import { Base64Image } from '../../components/base64-image';
-import { useImages } from '../../lib/state/page-hooks';
-import { useImageFlows, type ImageFlows, type ImageList } from './use-image-flows';
+import type { ImageList } from '../../lib/page-store';
+import { usePage } from '../../lib/state/page-store-context';
 import './images-panel.css';
 
 function ImagesSection({ kind, icon, title, button, onButton, children }: {
@@ -34,73 +35,57 @@ function ImagesSection({ kind, icon, title, button, onButton, children }: {
   );
 }
 
-function ImageEntries({ list, entry, shown, flows }: { list: ImageList; entry: string; shown: string[]; flows: ImageFlows }) {
+const SHOWN = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
+
+/** The carousel or the banner: its pictures with their bins, and the button that adds one. */
+export function ImageListPanel({ list }: { list: ImageList }) {
   const { t } = useTranslation();
+  const { [SHOWN[list]]: shown, addImage, removeImage } = usePage(SHOWN[list], 'addImage', 'removeImage');
   const title = t(`configuration.imagesrestaurant.${list}.titre`);
-  return shown.map((base64, index) => (
-    // Entries have no identity beyond their place: the same picture may stand twice.
-    <div key={index} className={`image-${entry}-container`}>
-      <div className={`image-${entry}-image`}>
-        <Base64Image base64={base64} alt={`${title} ${index + 1}`} />
-      </div>
-      <button
-        type="button"
-        className={`image-${entry}-delete`}
-        aria-label={`${t('configuration.imagesrestaurant.supprimer')} ${title} ${index + 1}`}
-        onClick={() => void flows.remove(list, index)}
-      >
-        <DeleteIcon />
-      </button>
-    </div>
-  ));
-}
-
-export function CarouselPanel({ flows }: { flows: ImageFlows }) {
-  const { t } = useTranslation();
-  const { carrousel64b } = useImages();
   return (
     <ImagesSection
-      kind="carrousel"
+      kind={list}
       icon={<PhotoLibraryIcon />}
-      title={t('configuration.imagesrestaurant.carrousel.titre')}
-      button={t('configuration.imagesrestaurant.carrousel.bouton')}
-      onButton={() => void flows.add('carrousel')}
+      title={title}
+      button={t(`configuration.imagesrestaurant.${list}.bouton`)}
+      onButton={() => void addImage(list)}
     >
-      <div className="carrousel-images">
-        <ImageEntries list="carrousel" entry="carrousel" shown={carrousel64b} flows={flows} />
+      <div className={`${list}-images`}>
+        {shown.map((base64, index) => (
+          // Entries have no identity beyond their place: the same picture may stand twice.
+          <div key={index} className={`image-${list}-container`}>
+            <div className={`image-${list}-image`}>
+              <Base64Image base64={base64} alt={`${title} ${index + 1}`} />
+            </div>
+            <button
+              type="button"
+              className={`image-${list}-delete`}
+              aria-label={`${t('configuration.imagesrestaurant.supprimer')} ${title} ${index + 1}`}
+              onClick={() => void removeImage(list, index)}
+            >
+              <DeleteIcon />
+            </button>
+          </div>
+        ))}
       </div>
     </ImagesSection>
   );
 }
 
-export function BannerPanel({ flows }: { flows: ImageFlows }) {
-  const { t } = useTranslation();
-  const { bandeau64b } = useImages();
-  return (
-    <ImagesSection
-      kind="bandeau"
-      icon={<PhotoLibraryIcon />}
-      title={t('configuration.imagesrestaurant.bandeau.titre')}
-      button={t('configuration.imagesrestaurant.bandeau.bouton')}
-      onButton={() => void flows.add('bandeau')}
-    >
-      <div className="bandeau-images">
-        <ImageEntries list="bandeau" entry="bandeau" shown={bandeau64b} flows={flows} />
-      </div>
-    </ImagesSection>
-  );
-}
+export const CarouselPanel = () => <ImageListPanel list="carrousel" />;
 
-export function LogoPanel({ flows }: { flows: ImageFlows }) {
+export const BannerPanel = () => <ImageListPanel list="bandeau" />;
+
+export function LogoPanel() {
   const { t } = useTranslation();
-  const { logo64b } = useImages();
+  const { logo64b, changeLogo } = usePage('logo64b', 'changeLogo');
   return (
     <ImagesSection
       kind="logo"
       icon={<ImageIcon />}
       title={t('configuration.imagesrestaurant.logo.titre')}
       button={t('configuration.imagesrestaurant.logo.bouton')}
-      onButton={() => void flows.changeLogo()}
+      onButton={() => void changeLogo()}
     >
       <div className="logo-image">
         <Base64Image base64={logo64b} alt={t('configuration.imagesrestaurant.logo.titre')} />
@@ -110,12 +95,11 @@ export function LogoPanel({ flows }: { flows: ImageFlows }) {
 }
 
 export function ImagesPanel() {
-  const flows = useImageFlows();
   return (
     <div className="images-container">
-      <CarouselPanel flows={flows} />
-      <BannerPanel flows={flows} />
-      <LogoPanel flows={flows} />
+      <CarouselPanel />
+      <BannerPanel />
+      <LogoPanel />
     </div>
   );
 }

@@ -3,7 +3,8 @@ import { Profiler } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import { ConfigurationProvider } from '../../app/providers/configuration-provider';
-import { useAppState, type AppStateValue, useCardFormat, type CardFormatValue, useColours, type ColoursValue, useFonts, type FontsValue, useImages, type ImagesValue } from '../../lib/state/page-hooks';
+import type { PageState } from '../../lib/page-store';
+import { usePageState } from '../../test/page-store';
 import { fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
 import { BANNER_INTERVAL_MS, BANNER_SLIDE_MS, BannerCarousel } from './banner-carousel';
 import { KioskMockup } from './kiosk-mockup';
@@ -53,10 +54,10 @@ describe('kiosk drawing rules', () => {
   });
 });
 
-type State = ColoursValue & FontsValue & CardFormatValue & ImagesValue & AppStateValue;
+type State = PageState;
 let state: State;
 function Probe() {
-  state = { ...useColours(), ...useFonts(), ...useCardFormat(), ...useImages(), ...useAppState() };
+  state = usePageState();
   return null;
 }
 

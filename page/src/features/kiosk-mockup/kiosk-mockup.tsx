@@ -9,7 +9,7 @@ import InfoOutlinedIcon from '@mui/icons-material/InfoOutlined';
 import { Base64Image } from '../../components/base64-image';
 import { drawnColour } from '../../lib/colour-value';
 import { readKioskText } from '../../lib/kiosk-texts';
-import { useAppState, useCardFormat, useColours, useFonts, useImages } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import dishPicture from '../../assets/samples/sample-dish.jpg';
 import productPicture from '../../assets/samples/sample-product.png';
 import { BannerCarousel } from './banner-carousel';
@@ -30,8 +30,7 @@ import './kiosk-mockup.css';
 const ARTICLES = ['article1', 'article2', 'article3'] as const;
 
 function Header() {
-  const { couleurPrincipale } = useColours();
-  const { logo64b } = useImages();
+  const { couleurPrincipale, logo64b } = usePage('couleurPrincipale', 'logo64b');
   return (
     <div className="borne-header-container" style={{ background: drawnColour(couleurPrincipale) }}>
       <div />
@@ -48,8 +47,7 @@ function Header() {
 
 function Menu() {
   const { t } = useTranslation();
-  const { couleurPrincipale } = useColours();
-  const { policeSecondaire } = useFonts();
+  const { couleurPrincipale, policeSecondaire } = usePage('couleurPrincipale', 'policeSecondaire');
   return (
     <div
       className="borne-menu-container"
@@ -72,9 +70,7 @@ function Menu() {
 
 function Filters() {
   const { t } = useTranslation();
-  const { couleurSecondaire } = useColours();
-  const { policePrincipale } = useFonts();
-  const { traduction } = useAppState();
+  const { couleurSecondaire, policePrincipale, traduction } = usePage('couleurSecondaire', 'policePrincipale', 'traduction');
   const colour = drawnColour(couleurSecondaire);
   return (
     <div className="borne-filtre-container" style={{ fontFamily: fontFamily(policePrincipale) }}>
@@ -94,9 +90,9 @@ function Filters() {
 
 function Cards() {
   const { t } = useTranslation();
-  const { couleurSecondaire } = useColours();
-  const { policePrincipale } = useFonts();
-  const { formatCarte, styleCarte, infoArticle } = useCardFormat();
+  const { couleurSecondaire, policePrincipale, formatCarte, styleCarte, infoArticle } = usePage(
+    'couleurSecondaire', 'policePrincipale', 'formatCarte', 'styleCarte', 'infoArticle',
+  );
   const cutOut = isCutOut(styleCarte);
   return (
     <div className="borne-articles-articles">
@@ -131,9 +127,7 @@ function Cards() {
 
 function Footer() {
   const { t } = useTranslation();
-  const { couleurPrincipale } = useColours();
-  const { policePrincipale } = useFonts();
-  const { traduction } = useAppState();
+  const { couleurPrincipale, policePrincipale, traduction } = usePage('couleurPrincipale', 'policePrincipale', 'traduction');
   return (
     <div
       className="borne-footer-container"
@@ -154,7 +148,7 @@ function Footer() {
 }
 
 function Banner() {
-  const { bandeau64b } = useImages();
+  const { bandeau64b } = usePage('bandeau64b');
   return (
     <div className="borne-articles-carrousel">
       <BannerCarousel images={bandeau64b} />

@@ -5,12 +5,14 @@ import EuroIcon from '@mui/icons-material/Euro';
 import FoodBankIcon from '@mui/icons-material/FoodBank';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { IconTextField } from '../../components/icon-text-field';
-import { useLegalInfo } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import './legal-info-panel.css';
 
 export function LegalInfoPanel() {
   const { t } = useTranslation();
-  const { siret, setSiret, naf, setNaf, numTva, setNumTva } = useLegalInfo();
+  const { siret, setSiret, naf, setNaf, numTva, setNumTva } = usePage(
+    'siret', 'setSiret', 'naf', 'setNaf', 'numTva', 'setNumTva',
+  );
   return (
     <section className="panel info-legales-container">
       <IconTextField label={t('configuration.infolegales.siret')} icon={<FoodBankIcon />} value={siret} onChange={setSiret} />

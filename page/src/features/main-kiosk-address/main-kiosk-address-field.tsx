@@ -8,11 +8,11 @@ import InputAdornment from '@mui/material/InputAdornment';
 import InputLabel from '@mui/material/InputLabel';
 import OutlinedInput from '@mui/material/OutlinedInput';
 import LanguageIcon from '@mui/icons-material/Language';
-import { useAppState } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function MainKioskAddressField() {
   const { t } = useTranslation();
-  const { urlWsPrincipal, setUrlWsPrincipal } = useAppState();
+  const { urlWsPrincipal, setUrlWsPrincipal } = usePage('urlWsPrincipal', 'setUrlWsPrincipal');
   const id = useId();
   const label = t('preview.parametres.webserviceprincipal');
   return (

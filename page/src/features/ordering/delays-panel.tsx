@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import { SectionTitle } from '../../components/section-title';
 import { DELAY_MINIMUMS } from '../../lib/configuration-record';
-import { useOrdering } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { NumberStepper } from './number-stepper';
 
 // Shown when the record holds no delay; nothing is stored until a press.
@@ -43,7 +43,7 @@ function Delay({ title, unit, lowerLabel, raiseLabel, value, fallback, minValue,
 
 export function DelaysPanel() {
   const { t } = useTranslation();
-  const { delaiPopUp, setDelaiPopUp, delai, setDelai } = useOrdering();
+  const { delaiPopUp, setDelaiPopUp, delai, setDelai } = usePage('delaiPopUp', 'setDelaiPopUp', 'delai', 'setDelai');
   return (
     <div className="delais-container">
       <Delay

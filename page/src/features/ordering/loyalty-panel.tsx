@@ -4,11 +4,13 @@ import { useTranslation } from 'react-i18next';
 import MailIcon from '@mui/icons-material/Mail';
 import PersonIcon from '@mui/icons-material/Person';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function LoyaltyPanel() {
   const { t } = useTranslation();
-  const { saisieNom, setSaisieNom, saisieMail, setSaisieMail } = useOrdering();
+  const { saisieNom, setSaisieNom, saisieMail, setSaisieMail } = usePage(
+    'saisieNom', 'setSaisieNom', 'saisieMail', 'setSaisieMail',
+  );
   return (
     <div className="fidelite-container">
       <TitledSwitch

@@ -4,11 +4,13 @@ import { useTranslation } from 'react-i18next';
 import PhoneAndroidIcon from '@mui/icons-material/PhoneAndroid';
 import PointOfSaleIcon from '@mui/icons-material/PointOfSale';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function PaymentPanel() {
   const { t } = useTranslation();
-  const { paiementBorne, setPaiementBorne, paiementCaisse, setPaiementCaisse } = useOrdering();
+  const { paiementBorne, setPaiementBorne, paiementCaisse, setPaiementCaisse } = usePage(
+    'paiementBorne', 'setPaiementBorne', 'paiementCaisse', 'setPaiementCaisse',
+  );
   return (
     <div className="paiement-container">
       <TitledSwitch

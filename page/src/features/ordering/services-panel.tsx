@@ -6,11 +6,13 @@ import FlagIcon from '@mui/icons-material/Flag';
 import TableRestaurantIcon from '@mui/icons-material/TableRestaurant';
 import { IconTextField } from '../../components/icon-text-field';
 import { TitledSwitch } from '../../components/titled-switch';
-import { useOrdering } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function ServicesPanel() {
   const { t } = useTranslation();
-  const { surplace, setSurplace, emporter, setEmporter, serviceATable, setServiceATable, nomSupport, setNomSupport } = useOrdering();
+  const { surplace, setSurplace, emporter, setEmporter, serviceATable, setServiceATable, nomSupport, setNomSupport } = usePage(
+    'surplace', 'setSurplace', 'emporter', 'setEmporter', 'serviceATable', 'setServiceATable', 'nomSupport', 'setNomSupport',
+  );
   return (
     <div className="service-container">
       <TitledSwitch className="service-saisie" title={t('configuration.parametresrestaurant.servicerestaurant.surplace')} icon={<TableRestaurantIcon />} checked={surplace} onChange={setSurplace} />

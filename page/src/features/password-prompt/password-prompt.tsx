@@ -5,12 +5,12 @@ import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
 import { checkPassword } from '../../lib/config-service';
 import { quit } from '../../lib/quit';
-import { useAppState } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { t } from '../../lib/i18n/first-screen';
 import { useOneAtATime } from '../../lib/use-one-at-a-time';
 
 export function PasswordPrompt() {
-  const { idConfig, setValidatePassword } = useAppState();
+  const { idConfig, setValidatePassword } = usePage('idConfig', 'setValidatePassword');
   const [password, setPassword] = useState('');
   const [refused, setRefused] = useState(false);
   const messageId = useId();

@@ -3,13 +3,12 @@
 import { useTranslation } from 'react-i18next';
 import SaveIcon from '@mui/icons-material/Save';
 import { ActionButton } from '../../components/action-button';
-import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { SavePopup } from './save-popup';
 
 export function SaveAndQuitButton() {
   const { t } = useTranslation();
-  const { loading } = useAppState();
-  const { save } = useSaveActions();
+  const { loading, save } = usePage('loading', 'save');
   return (
     <>
       <ActionButton icon={<SaveIcon />} label={t('preview.sauvegarderconfiguration')} onClick={save} />

@@ -4,12 +4,11 @@ import { useTranslation } from 'react-i18next';
 import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
 import { OutcomeMessage } from '../../components/outcome-message';
 import { quit } from '../../lib/quit';
-import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 
 export function SavePopup() {
   const { t } = useTranslation();
-  const { stateSave, error } = useAppState();
-  const { closeSave } = useSaveActions();
+  const { stateSave, error, closeSave } = usePage('stateSave', 'error', 'closeSave');
   const back = (
     <button type="button" className="popup-return" onClick={closeSave}>
       {t('popup.retour')}

@@ -15,7 +15,7 @@ import PrintIcon from '@mui/icons-material/Print';
 import QuizIcon from '@mui/icons-material/Quiz';
 import SettingsIcon from '@mui/icons-material/Settings';
 import { UnderlinedTextField } from '../../components/underlined-text-field';
-import { useAppState, useKioskIdentity, useTerminalTest } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { useTicketTest } from './use-ticket-test';
 import './technical-parameters-panel.css';
 
@@ -73,12 +73,12 @@ function TestButton({ icon, label, underWay, onClick }: { icon: ReactNode; label
 
 export function TechnicalParametersPanel() {
   const { t } = useTranslation();
-  const { idBorne, setIdBorne, urlNepting, setUrlNepting, codeMarchandNepting, setCodeMarchandNepting, ipTpe, setIpTpe } =
-    useAppState();
-  const { bornePrincipal } = useKioskIdentity();
+  const { idBorne, setIdBorne, urlNepting, setUrlNepting, codeMarchandNepting, setCodeMarchandNepting, ipTpe, setIpTpe, bornePrincipal } = usePage(
+    'idBorne', 'setIdBorne', 'urlNepting', 'setUrlNepting', 'codeMarchandNepting', 'setCodeMarchandNepting', 'ipTpe', 'setIpTpe', 'bornePrincipal',
+  );
   // Closed on the main screen, open on the secondary one: read once, when the panel is first shown.
   const [startOpen] = useState(bornePrincipal !== true);
-  const { terminalTest, startTerminalTest } = useTerminalTest();
+  const { terminalTest, startTerminalTest } = usePage('terminalTest', 'startTerminalTest');
   const ticket = useTicketTest();
 
   return (

@@ -5,7 +5,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 import '../../lib/i18n';
 import fr from '../../lib/i18n/fr.json';
 import { ConfigurationProvider } from '../../app/providers/configuration-provider';
-import { useAppState, useTextsEditor } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { fakeHost, fakeService, fullRecord, json, recordRead } from '../../test/fakes';
 import { openLoggedIn } from '../../test/render-page';
 import { TextsEditor } from './texts-editor';
@@ -24,8 +24,7 @@ async function renderEditor(traduction: unknown) {
   const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
   const seen: { traduction?: unknown; openTraduction?: boolean } = {};
   function Probe() {
-    const { traduction: current } = useAppState();
-    const { openTraduction, setOpenTraduction } = useTextsEditor();
+    const { traduction: current, openTraduction, setOpenTraduction } = usePage('traduction', 'openTraduction', 'setOpenTraduction');
     useEffect(() => setOpenTraduction(true), [setOpenTraduction]);
     seen.traduction = current;
     seen.openTraduction = openTraduction;

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import KeyboardArrowDownIcon from '@mui/icons-material/KeyboardArrowDown';
 import { StatusPopup } from '../../components/status-popup';
 import { readKioskText, withKioskText } from '../../lib/kiosk-texts';
-import { useAppState, useTextsEditor } from '../../lib/state/page-hooks';
+import { usePage } from '../../lib/state/page-store-context';
 import { emptyTextPaths, kioskTextLabel } from './empty-texts';
 import { KioskTextField } from './kiosk-text-field';
 import { LEFT_COLUMN, RIGHT_COLUMN, type KioskTextBlock } from './kiosk-text-blocks';
@@ -40,8 +40,7 @@ function Block({ block, texts, onEdit }: { block: LabelledBlock; texts: unknown;
 export function TextsEditor() {
   const { t } = useTranslation();
   const columns = useMemo(() => [LEFT_COLUMN, RIGHT_COLUMN].map((column) => column.map((block) => labelled(t, block))), [t]);
-  const { traduction, setTraduction } = useAppState();
-  const { setOpenTraduction } = useTextsEditor();
+  const { traduction, setTraduction, setOpenTraduction } = usePage('traduction', 'setTraduction', 'setOpenTraduction');
   // The warning's message while it is shown; hidden again at every opening of the editor.
   const [warning, setWarning] = useState<string | null>(null);
 

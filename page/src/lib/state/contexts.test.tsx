@@ -1,17 +1,14 @@
 import { render } from '@testing-library/react';
 import { describe, expect, it, vi } from 'vitest';
-import { useAppState, useCardFormat, useColours, useFonts, useImages, useKioskIdentity, useLegalInfo, useOrdering, useRestaurant, useSaveActions, useTextsEditor } from './page-hooks';
+import { usePage } from './page-store-context';
 
-describe('shared state hooks', () => {
-  it('each throws when used outside its provider', () => {
+describe('the page state hook', () => {
+  it('throws when used outside its provider', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    const hooks = [useAppState, useCardFormat, useColours, useFonts, useImages, useKioskIdentity, useLegalInfo, useOrdering, useRestaurant, useSaveActions, useTextsEditor];
-    for (const hook of hooks) {
-      function Probe() {
-        hook();
-        return null;
-      }
-      expect(() => render(<Probe />), hook.name).toThrow(`${hook.name} must be used inside`);
+    function Probe() {
+      usePage('nomBorne');
+      return null;
     }
+    expect(() => render(<Probe />)).toThrow('usePage must be used inside ConfigurationProvider');
   });
 });

@@ -1,23 +1,32 @@
-// The page's one store, handed down once by ConfigurationProvider, and the read of it that every
-// named hook makes: a view of the whole store that re-renders its component only for the values
-// the component reads.
+// The page's one store, handed down once by ConfigurationProvider, and its read: `usePage` names
+// the values, setters and actions a component uses, and the component re-renders only when one
+// of them changes (zustand's selector, compared member by member).
 
-import { createContext, useContext, useMemo, useState, useSyncExternalStore } from 'react';
+import { createContext, useContext } from 'react';
+import { useStore } from 'zustand';
+import { useShallow } from 'zustand/react/shallow';
 import type { PageState, PageStore } from '../page-store';
-import { ReadTracker } from './read-tracker';
 
 const PageStoreContext = createContext<PageStore | null>(null);
 PageStoreContext.displayName = 'PageStore';
 
 export const PageStoreProvider = PageStoreContext.Provider;
 
-/** The page's values, setters and actions; `hook` names the caller in the wiring-fault error. */
-export function usePageView(hook: string): PageState {
+/** The page's store; throws outside ConfigurationProvider, a wiring fault. */
+export function usePageStore(): PageStore {
   const store = useContext(PageStoreContext);
-  if (store === null) throw new Error(`${hook} must be used inside ConfigurationProvider`);
-  const [tracker] = useState(() => new ReadTracker(store));
-  const version = useSyncExternalStore(tracker.subscribe, tracker.getVersion, tracker.getVersion);
-  // A new object when a value read has changed, so that hooks depending on it run again.
-  // eslint-disable-next-line react-hooks/exhaustive-deps
-  return useMemo(() => tracker.view(), [tracker, version]);
+  if (store === null) throw new Error('usePage must be used inside ConfigurationProvider');
+  return store;
+}
+
+/** The named members of the page's state: `usePage('nomBorne', 'setNomBorne')`. */
+export function usePage<K extends keyof PageState>(...names: K[]): Pick<PageState, K> {
+  return useStore(
+    usePageStore(),
+    useShallow((state: PageState) => {
+      const picked = {} as Pick<PageState, K>;
+      for (const name of names) picked[name] = state[name];
+      return picked;
+    }),
+  );
 }
