@@ -50,3 +50,18 @@ describe('lazyScreen', () => {
     expect(error).toHaveBeenCalledWith(new Error('no such file'));
   });
 });
+
+describe('lazyScreen after a failed load', () => {
+  it('asks for the file again, and draws the screen once it comes', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const attempts = [deferred<typeof Later>(), deferred<typeof Later>()];
+    const load = vi.fn(() => attempts[load.mock.calls.length - 1].promise);
+    const { Screen, preload } = lazyScreen(load);
+    preload();
+    await act(async () => attempts[0].reject(new Error('chunk lost')));
+    render(inSuspense(Screen));
+    expect(load).toHaveBeenCalledTimes(2);
+    await act(async () => attempts[1].resolve(Later));
+    expect(await screen.findByText('later screen')).toBeInTheDocument();
+  });
+});

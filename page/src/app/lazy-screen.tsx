@@ -13,11 +13,20 @@ export function lazyScreen(load: () => Promise<ComponentType>): LazyScreen {
   let loaded: ComponentType | undefined;
   let loading: Promise<{ default: ComponentType }> | undefined;
   const start = () =>
-    (loading ??= load().then((component) => {
-      loaded = component;
-      return { default: component };
-    }));
-  const Pending = lazy(start);
+    (loading ??= load().then(
+      (component) => {
+        loaded = component;
+        return { default: component };
+      },
+      (failure: unknown) => {
+        // A file that failed to come (a busy machine, a reload under way) is asked for again by
+        // the next preload or the next screen drawn; `lazy` keeps a failure for good.
+        loading = undefined;
+        Pending = lazy(start);
+        throw failure;
+      },
+    ));
+  let Pending = lazy(start);
 
   function Screen() {
     // Chosen once for each drawn screen: directly when the file is already here (going through
