@@ -272,3 +272,40 @@ test('one main landmark and one level-one heading on every screen; every control
   await page.waitForFunction(() => /^Saturation \d+ %, luminosité \d+ %$/.test(document.querySelector('.react-colorful__saturation [role="slider"]').getAttribute('aria-valuetext')));
   await screenshot(page, 'main-screen-names.png');
 });
+
+test('a screen whose file fails to load shows the error popup; "Quitter" quits, "Recharger" brings the page back', { timeout: 120000 }, async (t) => {
+  const seed = readRepoSeed();
+  const service = await startConfigService(t, { seed });
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const url = await servePage(t);
+  const page = await openPortraitPage(t);
+  await page.addInitScript(fakeEntryPoint);
+  const logged = [];
+  page.on('console', (message) => message.type() === 'error' && logged.push(message.text()));
+  // The main screen's file is lost on the way, as on a busy machine or during an update.
+  const mainScreenFile = /\/assets\/main-screen-[^/]*\.js$/;
+  let refused = 0;
+  await page.route(mainScreenFile, (route) => {
+    refused += 1;
+    return route.abort();
+  });
+  await page.goto(url);
+  await page.getByLabel('Veuillez rentrer votre mot de passe.').fill('secret');
+  await page.waitForFunction(() => window.__calls.some((call) => call.cmd === 'get_logo'));
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+
+  const popup = page.getByRole('dialog', { name: 'Erreur de la page' });
+  await popup.waitFor();
+  await screenshot(page, 'page-error-popup.png');
+  // Asked for by the preload, once again when the screen is drawn, and no more: no loop.
+  assert.ok(refused >= 1 && refused <= 2, `the file was asked for ${refused} times`);
+  assert.ok(logged.some((text) => text.startsWith('Page render error:')), JSON.stringify(logged));
+  await popup.getByRole('button', { name: 'Quitter' }).click();
+  assert.deepEqual(await page.evaluate(() => window.__calls.filter((call) => call.cmd === 'quit')), [{ cmd: 'quit', args: {} }]);
+
+  await page.unroute(mainScreenFile);
+  await popup.getByRole('button', { name: 'Recharger' }).click();
+  await logIn(page);
+  assert.equal(await page.getByRole('dialog', { name: 'Erreur de la page' }).count(), 0);
+  assert.equal(await page.getByRole('region', { name: 'Carrousel' }).count(), 1);
+});

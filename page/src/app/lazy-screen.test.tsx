@@ -3,6 +3,7 @@ import { Suspense, type ComponentType } from 'react';
 import { describe, expect, it, vi } from 'vitest';
 import { deferred } from '../test/fakes';
 import { lazyScreen } from './lazy-screen';
+import { PageErrorBoundary } from './page-error-boundary';
 
 function Later() {
   return <p>later screen</p>;
@@ -63,5 +64,21 @@ describe('lazyScreen after a failed load', () => {
     expect(load).toHaveBeenCalledTimes(2);
     await act(async () => attempts[1].resolve(Later));
     expect(await screen.findByText('later screen')).toBeInTheDocument();
+  });
+});
+
+describe('lazyScreen whose own load fails', () => {
+  it('hands the failure to the error boundary once, without asking again and again', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const load = vi.fn(() => Promise.reject(new Error('chunk lost')));
+    const { Screen } = lazyScreen(load);
+    render(
+      <PageErrorBoundary reload={() => {}}>
+        {inSuspense(Screen)}
+      </PageErrorBoundary>,
+    );
+    expect(await screen.findByRole('dialog', { name: 'Erreur de la page' })).toBeInTheDocument();
+    await act(async () => {});
+    expect(load).toHaveBeenCalledTimes(1);
   });
 });

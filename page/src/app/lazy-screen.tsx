@@ -12,30 +12,40 @@ export interface LazyScreen {
 export function lazyScreen(load: () => Promise<ComponentType>): LazyScreen {
   let loaded: ComponentType | undefined;
   let loading: Promise<{ default: ComponentType }> | undefined;
-  const start = () =>
+  // A preload that failed (a busy machine, an update under way) is tried again by the next
+  // screen drawn. A screen's own load that fails goes to the page's error boundary: retrying
+  // it there would loop, as React draws the screen again after each failure.
+  let retryOnNextScreen = false;
+  const start = (by: 'preload' | 'screen') =>
     (loading ??= load().then(
       (component) => {
         loaded = component;
         return { default: component };
       },
       (failure: unknown) => {
-        // A file that failed to come (a busy machine, a reload under way) is asked for again by
-        // the next preload or the next screen drawn; `lazy` keeps a failure for good.
         loading = undefined;
-        Pending = lazy(start);
+        retryOnNextScreen = by === 'preload';
         throw failure;
       },
     ));
-  let Pending = lazy(start);
+  // `lazy` keeps its first outcome for good, a failure too: a retry needs a new one.
+  let Pending = lazy(() => start('screen'));
 
   function Screen() {
     // Chosen once for each drawn screen: directly when the file is already here (going through
     // `lazy` would still suspend for a moment and blank the window), through `lazy` otherwise. It
     // must never change afterwards: a screen whose type changes is drawn anew, its fields and
     // their focus lost, as when the password was accepted before the file had arrived.
-    const [Chosen] = useState(() => loaded ?? Pending);
+    const [Chosen] = useState(() => {
+      if (loaded) return loaded;
+      if (retryOnNextScreen) {
+        retryOnNextScreen = false;
+        Pending = lazy(() => start('screen'));
+      }
+      return Pending;
+    });
     return <Chosen />;
   }
 
-  return { Screen, preload: () => void start().catch((failure) => console.error(failure)) };
+  return { Screen, preload: () => void start('preload').catch((failure) => console.error(failure)) };
 }
