@@ -7,7 +7,8 @@ import { firstScreenMarkup } from './vite/first-screen-markup.js';
 export default defineConfig({
   base: '/',
   plugins: [react(), firstScreenMarkup()],
-  server: { port: 1420, strictPort: true },
+  // The record's field list lives beside the page, read by the service's build too.
+  server: { port: 1420, strictPort: true, fs: { allow: ['.', '../record'] } },
   build: {
     outDir: 'dist',
     assetsDir: 'assets',

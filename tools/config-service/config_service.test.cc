@@ -855,6 +855,27 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
   std::filesystem::remove_all(dir);
 }
 
+// A seed lacking keys is refused with every missing key named, each after the file, as an import
+// reports them; the service does not start.
+TEST(ConfigServiceCommandLine, SeedLackingKeysNamesEveryOne) {
+  const auto dir = std::filesystem::temp_directory_path() / ("config-service-seed-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  Json seed = seed_record();
+  seed.erase("siret");
+  seed.erase("ipTpe");
+  std::ofstream(dir / "seed.json") << seed.dump();
+  const auto result = ServiceProcess::run_to_exit(
+      {"--port", "0", "--data", (dir / "d").string(), "--seed", (dir / "seed.json").string()}, dir / "log");
+  EXPECT_EQ(result.status, 1);
+  for (const char* key : {"siret", "ipTpe"}) {
+    SCOPED_TRACE(key);
+    const std::string line =
+        "kiosk-config-service: " + (dir / "seed.json").string() + ": " + key + " est obligatoire\n";
+    EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ConfigServiceSeed, HoldsEveryKeyAndKioskText) {
   const Json seed = seed_record();
   ASSERT_TRUE(seed["_id"].is_string());

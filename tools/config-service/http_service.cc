@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "passwords.h"
+#include "record_keys.h"
 #include "record_rules.h"
 #include "request_bodies.h"
 #include "store.h"
@@ -105,7 +106,7 @@ class Service {
 
     auto record = record_to_save(std::move(*body), id);
     if (!record) return fail(res, record.error());
-    const bool first_connection = (*record)["firstConnection"].get<bool>();
+    const bool first_connection = (*record)[record_key::firstConnection].get<bool>();
     auto saved = store_.replace_record({id, record->dump()}, first_connection);
     if (!saved) {
       Problem failure = saved.error();

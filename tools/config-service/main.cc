@@ -25,8 +25,7 @@ int fail(const std::string& message) {
   return 1;
 }
 
-// What the system reported where there is such a detail, else the problem's own text.
-int fail(const cs::Problem& problem) { return fail(problem.detail.empty() ? problem.text : problem.detail); }
+int fail(const cs::Problem& problem) { return cs::print_problem(std::cerr, problem); }
 
 // Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a second
 // service share the port silently instead of failing.

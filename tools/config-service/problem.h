@@ -1,7 +1,9 @@
 // The service's one result type: a value, or the problem that stopped it, with the HTTP status a
 // request answers it with and the text it shows (French where the page shows it).
 #pragma once
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,5 +35,10 @@ inline Problem missing_keys(std::vector<std::string> texts) {
   std::string first = texts.empty() ? std::string() : texts.front();
   return Problem{400, std::move(first), std::move(texts), {}};
 }
+
+// The one printer of a problem for a person (the command line): "kiosk-config-service: ",
+// `where`, then what the system reported if anything, then the text or each missing key on its
+// own line. Answers the exit status, 1.
+int print_problem(std::ostream& err, const Problem& problem, std::string_view where = {});
 
 }  // namespace kiosk::config_service

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "record_keys.h"
+
 namespace kiosk::config_service {
 namespace {
 
@@ -13,8 +15,8 @@ void compare_members(const Json& older, const Json& newer, const std::string& pr
   for (const auto& [key, value] : older.items()) {
     const auto found = newer.find(key);
     if (found != newer.end() && *found == value) continue;
-    const bool descend =
-        (within_texts || key == "traduction") && found != newer.end() && value.is_object() && found->is_object();
+    const bool descend = (within_texts || key == record_key::traduction) && found != newer.end() && value.is_object() &&
+                         found->is_object();
     if (descend)
       compare_members(value, *found, prefix + key + ".", true, changes);
     else

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "record_changes.h"
+#include "record_keys.h"
 #include "record_rules.h"
 #include "request_bodies.h"
 #include "seed_file.h"
@@ -29,14 +30,8 @@ using Json = nlohmann::ordered_json;
 
 constexpr const char* kFileName = "config-service.sqlite3";
 
-// Prints a problem's texts (each missing key on its own line) after `where`, and gives the
-// exit status.
 int refuse(std::ostream& err, const Problem& problem, const std::string& where = "") {
-  const std::string start = "kiosk-config-service: " + where;
-  if (!problem.detail.empty()) err << start << problem.detail << '\n';
-  if (problem.missing.empty()) err << start << problem.text << '\n';
-  for (const auto& text : problem.missing) err << start << text << '\n';
-  return 1;
+  return print_problem(err, problem, where);
 }
 
 std::string local_time(std::int64_t seconds) {
@@ -83,11 +78,12 @@ Result<std::string> adopt(Json body, const SaveBasis& basis, std::vector<std::st
   const std::string reason = basis.has_password ? " (an administration password exists here)"
                                                 : " (no administration password exists here yet)";
   const std::string value = first_connection ? "true" : "false";
-  if ((*record)["firstConnection"] != first_connection)
-    notes.push_back("firstConnection set to " + value + reason);
+  const std::string key = record_key::firstConnection;
+  if ((*record)[key] != first_connection)
+    notes.push_back(key + " set to " + value + reason);
   else
-    notes.push_back("firstConnection kept at " + value + reason);
-  (*record)["firstConnection"] = first_connection;
+    notes.push_back(key + " kept at " + value + reason);
+  (*record)[key] = first_connection;
   return record->dump();
 }
 

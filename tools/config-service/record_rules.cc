@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <optional>
 #include <utility>
 
 namespace kiosk::config_service {
@@ -12,16 +11,9 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-enum class Kind { kText, kFlag, kColour, kTextList, kTexts, kDelay };
-
-struct KeyRule {
-  const char* key;
-  Kind kind;
-  std::int64_t minimum = 0;  // delays only
-};
-
-// The record's keys in the order of the page's save body, so the missing-key texts come in the
-// order a reader expects; generated from the field list the page reads too.
+// The kinds (Kind), and the record's keys in the order of the page's save body, so the
+// missing-key texts come in the order a reader expects; generated from the field list the page
+// reads too.
 #include "record_fields_table.inc"
 
 const KeyRule* rule_for(const std::string& key) {
@@ -45,43 +37,46 @@ bool is_whole_at_least(const Json& value, std::int64_t minimum) {
   return value.is_number_integer() && value.get<std::int64_t>() >= minimum;
 }
 
+// An invalid value: 406, its text beginning with the key.
+Problem invalid(std::string text) { return problem(406, std::move(text)); }
+
 // Kiosk texts: groups of texts, a group may hold sub-groups of texts, nothing deeper.
-std::optional<std::string> check_texts(const Json& value, const std::string& path, int depth) {
-  if (value.is_string()) return std::nullopt;
+Result<void> check_texts(const Json& value, const std::string& path, int depth) {
+  if (value.is_string()) return {};
   if (!value.is_object() || depth > 2)
-    return path +
-           (depth == 0 ? " doit être un objet de groupes de textes" : " doit être un texte ou un groupe de textes");
+    return invalid(path + (depth == 0 ? " doit être un objet de groupes de textes"
+                                      : " doit être un texte ou un groupe de textes"));
   for (const auto& [name, member] : value.items())
-    if (auto problem = check_texts(member, path + "." + name, depth + 1)) return problem;
-  return std::nullopt;
+    if (auto checked = check_texts(member, path + "." + name, depth + 1); !checked) return checked;
+  return {};
 }
 
-std::optional<std::string> check_value(const KeyRule& rule, const Json& value) {
+Result<void> check_value(const KeyRule& rule, const Json& value) {
   const std::string key = rule.key;
   switch (rule.kind) {
     case Kind::kText:
-      if (!value.is_string()) return key + " doit être un texte";
+      if (!value.is_string()) return invalid(key + " doit être un texte");
       break;
     case Kind::kFlag:
-      if (!value.is_boolean()) return key + " doit être un booléen (true ou false)";
+      if (!value.is_boolean()) return invalid(key + " doit être un booléen (true ou false)");
       break;
     case Kind::kColour:
       if (!value.is_string() || !is_hex_colour(value.get_ref<const std::string&>()))
-        return key + " doit être une couleur hexadécimale CSS, par exemple \"#1a2b3c\"";
+        return invalid(key + " doit être une couleur hexadécimale CSS, par exemple \"#1a2b3c\"");
       break;
-    case Kind::kTextList:
+    case Kind::kNames:
       if (!value.is_array() || !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
-        return key + " doit être une liste de noms de fichiers";
+        return invalid(key + " doit être une liste de noms de fichiers");
       break;
     case Kind::kDelay:
       if (!is_whole_at_least(value, rule.minimum))
-        return key + " doit être un nombre entier de secondes, au moins " + std::to_string(rule.minimum);
+        return invalid(key + " doit être un nombre entier de secondes, au moins " + std::to_string(rule.minimum));
       break;
     case Kind::kTexts:
-      if (!value.is_object()) return key + " doit être un objet de groupes de textes";
+      if (!value.is_object()) return invalid(key + " doit être un objet de groupes de textes");
       return check_texts(value, key, 0);
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -110,7 +105,7 @@ Result<void> check_record(const Json& body, const std::string& id) {
     }
     const KeyRule* rule = rule_for(key);
     if (rule == nullptr) return problem(406, key + " n'est pas une clé de la configuration");
-    if (auto invalid = check_value(*rule, value)) return problem(406, *invalid);
+    if (auto checked = check_value(*rule, value); !checked) return checked;
   }
   return {};
 }

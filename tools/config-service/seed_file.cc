@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "json_input/json_nesting.h"
+#include "record_keys.h"
 #include "record_rules.h"
 
 namespace kiosk::config_service {
@@ -24,8 +25,16 @@ Result<StoredRecord> read_seed(const std::filesystem::path& file) {
   if (!seed.contains("_id") || !seed["_id"].is_string() || seed["_id"].get<std::string>().empty())
     return wrong(" lacks a text _id");
   const std::string id = seed["_id"];
-  if (auto checked = check_record(seed, id); !checked) return wrong(": " + checked.error().text);
-  if (!seed["firstConnection"].get<bool>()) return wrong(": firstConnection must be true, as no password exists yet");
+  if (auto checked = check_record(seed, id); !checked) {
+    // Every missing key, each after the file's name, as an import reports them.
+    Problem found = checked.error();
+    found.status = 0;
+    found.text = file.string() + ": " + found.text;
+    for (auto& text : found.missing) text = file.string() + ": " + text;
+    return found;
+  }
+  if (!seed[record_key::firstConnection].get<bool>())
+    return wrong(": " + std::string(record_key::firstConnection) + " must be true, as no password exists yet");
   return StoredRecord{id, seed.dump()};
 }
 

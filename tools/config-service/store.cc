@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "record_keys.h"
+
 namespace kiosk::config_service {
 namespace {
 
@@ -177,10 +179,10 @@ Result<void> Store::replace_record(const StoredRecord& record, bool first_connec
     Transaction tx(db_);
     if (!exists(db_, kRecordExists, record.id)) return unknown_record(record.id);
     if (exists(db_, kPasswordExists, record.id) == first_connection)
-      return problem(406, first_connection ? "firstConnection doit valoir false : le mot de passe "
-                                             "d'administration est déjà créé"
-                                           : "firstConnection doit valoir true tant que le mot de passe "
-                                             "d'administration n'est pas créé");
+      return problem(406, std::string(record_key::firstConnection) +
+                              (first_connection ? " doit valoir false : le mot de passe d'administration est déjà créé"
+                                                : " doit valoir true tant que le mot de passe d'administration "
+                                                  "n'est pas créé"));
     keep_and_replace(db_, record);
     tx.commit();
     return {};
@@ -237,10 +239,8 @@ Result<void> Store::create_password(const std::string& id, const std::string& ha
     if (exists(db_, kPasswordExists, id)) return password_already_set();
     Statement insert(db_, "INSERT INTO admin_password (id, hash) VALUES (?1, ?2)");
     insert.bind(1, id).bind(2, hash).run();
-    Statement update(db_,
-                     "UPDATE configuration SET record = json_set(record, '$.firstConnection', "
-                     "json('false')) WHERE id = ?1");
-    update.bind(1, id).run();
+    Statement update(db_, "UPDATE configuration SET record = json_set(record, ?2, json('false')) WHERE id = ?1");
+    update.bind(1, id).bind(2, std::string("$.") + record_key::firstConnection).run();
     tx.commit();
     return {};
   });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fullRecord } from '../test/fakes';
-import { buildSaveBody, INITIAL_RECORD_VALUES, readRecord, RECORD_FIELDS } from './configuration-record';
+import { buildSaveBody, INITIAL_RECORD_VALUES, readFieldList, readRecord, RECORD_FIELDS } from './configuration-record';
+import recordFields from '../../../record/record-fields.json';
 // The reference service's seed record, read from its source.
 import seedText from '../../../tools/config-service/seed.json?raw';
 
@@ -20,6 +21,26 @@ describe('record table', () => {
     // The end-to-end tests take the saved keys and their order from the seed.
     expect(Object.keys(seed)).toEqual(SAVE_ORDER);
     expect(buildSaveBody(loaded.values)).toEqual(seed);
+  });
+});
+
+describe('the field list both builds read', () => {
+  const fields = recordFields.fields;
+  const cases: { name: string; list: object[]; error: RegExp }[] = [
+    { name: 'a key listed twice', list: [...fields, { key: 'siret', kind: 'text' }], error: /siret listed twice/ },
+    { name: 'a kind it does not list', list: fields.map((f) => (f.key === 'naf' ? { key: 'naf', kind: 'code' } : f)), error: /naf: unknown kind 'code'/ },
+    { name: 'a key the page holds no value for', list: [...fields, { key: 'couleurTertiaire', kind: 'colour' }], error: /couleurTertiaire is unknown to the page/ },
+    { name: 'a key the page holds a value for left out', list: fields.filter((f) => f.key !== 'ipTpe' && f.key !== 'naf'), error: /lacks naf, ipTpe/ },
+    // The same length as the page's keys, yet not the same keys.
+    { name: 'a key replaced by a duplicate', list: fields.map((f) => (f.key === 'naf' ? { key: 'siret', kind: 'text' } : f)), error: /siret listed twice/ },
+  ];
+  it.each(cases)('stops on $name, naming it', ({ list, error }) => {
+    expect(() => readFieldList({ fields: list })).toThrow(error);
+  });
+
+  it('is read whole as it stands', () => {
+    expect(readFieldList(recordFields).map((f) => f.key)).toEqual(SAVE_ORDER);
+    expect(SAVE_ORDER).toHaveLength(37);
   });
 });
 

@@ -2,14 +2,21 @@
 // values before the record arrives, reading a record defensively, and the body of a save.
 
 import { isKioskTexts } from './kiosk-texts';
-// The record's keys, their JSON kinds and the delay minimums: one list, which the configuration
-// service's build turns into its table of rules.
-import recordFields from './record-fields.json';
+// The record's keys, their kinds and the delay minimums: one list, which the configuration
+// service's build reads too.
+import recordFields from '../../../record/record-fields.json';
 
 type Kind = 'text' | 'flag' | 'number' | 'names' | 'texts';
 
-/** How the page reads each kind of the list: a colour is a text to it, a delay a number. */
-const PAGE_KINDS: Record<string, Kind> = { text: 'text', colour: 'text', flag: 'flag', delay: 'number', names: 'names', texts: 'texts' };
+/** How the page reads each kind of the list (every one, and only those): a colour is a text to it, a delay a number. */
+const PAGE_KINDS: Record<keyof typeof recordFields.kinds, Kind> = {
+  text: 'text',
+  colour: 'text',
+  flag: 'flag',
+  delay: 'number',
+  names: 'names',
+  texts: 'texts',
+};
 
 function pageValue<const Value extends string, Initial>(value: Value, initial: Initial) {
   return { value, initial };
@@ -68,19 +75,30 @@ function isRecordKey(key: string): key is RecordKey {
 }
 
 /**
- * Every saved key, in the order the save body lists them: the record's key, the page's name for
- * its value, its JSON kind, what the page shows before any record has arrived, and for a delay its
- * minimum. The page's types, its reading of a record and its save body all follow from this table.
+ * The field list read and checked: every saved key, in the order the save body lists them, with
+ * the page's name for its value, its JSON kind, what the page shows before any record has arrived,
+ * and for a delay its minimum. Throws, naming the culprit, on a kind or key the page does not
+ * know, a key listed twice, or a page value the list lacks: the page's build renders the first
+ * screen in Node and so stops there too.
  */
-export const RECORD_FIELDS: readonly RecordField[] = recordFields.fields.map((field): RecordField => {
-  const { key, kind, minimum } = field as { key: string; kind: string; minimum?: number };
-  const pageKind = PAGE_KINDS[kind];
-  if (!isRecordKey(key) || pageKind === undefined) throw new Error(`record-fields.json: ${key} (${kind}) is unknown to the page`);
-  return { key, kind: pageKind, ...PAGE_VALUES[key], ...(minimum === undefined ? {} : { minimum }) } as RecordField;
-});
+export function readFieldList(list: { fields: readonly object[] }): RecordField[] {
+  const fields = list.fields.map((field): RecordField => {
+    const { key, kind, minimum } = field as { key: string; kind: string; minimum?: number };
+    if (!Object.hasOwn(PAGE_KINDS, kind)) throw new Error(`record-fields.json: ${key}: unknown kind '${kind}'`);
+    if (!isRecordKey(key)) throw new Error(`record-fields.json: ${key} is unknown to the page`);
+    const pageKind = PAGE_KINDS[kind as keyof typeof PAGE_KINDS];
+    return { key, kind: pageKind, ...PAGE_VALUES[key], ...(minimum === undefined ? {} : { minimum }) } as RecordField;
+  });
+  const listed = fields.map((field) => field.key);
+  const twice = listed.filter((key, i) => listed.indexOf(key) !== i);
+  if (twice.length > 0) throw new Error(`record-fields.json: ${twice.join(', ')} listed twice`);
+  const unlisted = Object.keys(PAGE_VALUES).filter((key) => !listed.includes(key as RecordKey));
+  if (unlisted.length > 0) throw new Error(`record-fields.json lacks ${unlisted.join(', ')}, which the page holds values for`);
+  return fields;
+}
 
-// Both ways: a page value that the list lacks would never be read nor saved.
-if (RECORD_FIELDS.length !== Object.keys(PAGE_VALUES).length) throw new Error('record-fields.json lacks keys the page holds values for');
+/** The page's types, its reading of a record and its save body all follow from this table. */
+export const RECORD_FIELDS: readonly RecordField[] = readFieldList(recordFields);
 
 function minimumOf(key: RecordKey): number {
   const minimum = RECORD_FIELDS.find((field) => field.key === key)?.minimum;
