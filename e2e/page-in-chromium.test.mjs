@@ -221,13 +221,20 @@ test('the mock-up draws a colour stored without "#", tags without a secondary co
   assert.deepEqual((await sent).postDataJSON(), delivered);
 });
 
-test('one main landmark and one level-one heading on every screen; every control named in French', { timeout: 90000 }, async (t) => {
+// The service on its seed with the password "secret", the built page served, and a portrait page
+// with the stand-in entry point, not yet opened.
+async function prepareSeededPage(t) {
   const seed = readRepoSeed();
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
   const url = await servePage(t);
   const page = await openPortraitPage(t);
   await page.addInitScript(fakeEntryPoint);
+  return { page, url };
+}
+
+test('one main landmark and one level-one heading on every screen; every control named in French', { timeout: 90000 }, async (t) => {
+  const { page, url } = await prepareSeededPage(t);
   await page.goto(url);
   const cdp = await page.context().newCDPSession(page);
   const landmarks = async () => {
@@ -274,12 +281,7 @@ test('one main landmark and one level-one heading on every screen; every control
 });
 
 test('a screen whose file fails to load shows the error popup; "Quitter" quits, "Recharger" brings the page back', { timeout: 120000 }, async (t) => {
-  const seed = readRepoSeed();
-  const service = await startConfigService(t, { seed });
-  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
-  const url = await servePage(t);
-  const page = await openPortraitPage(t);
-  await page.addInitScript(fakeEntryPoint);
+  const { page, url } = await prepareSeededPage(t);
   const logged = [];
   page.on('console', (message) => message.type() === 'error' && logged.push(message.text()));
   // The main screen's file is lost on the way, as on a busy machine or during an update.
