@@ -3,9 +3,8 @@
 // configuration saves; the shown lists are re-read whole from the native side after each change.
 
 import { callCommand } from './call-command';
-import type { ImageActions, ImageList, PageState, PageStore } from './page-store';
+import { SHOWN_LIST as SHOWN, type ImageActions, type ImageList, type PageState, type PageStore } from './page-store';
 
-const SHOWN = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
 const OTHER: Record<ImageList, ImageList> = { carrousel: 'bandeau', bandeau: 'carrousel' };
 const LISTS: ImageList[] = ['carrousel', 'bandeau'];
 

@@ -48,6 +48,9 @@ export interface TerminalTestActions {
 /** The two lists of pictures, by the name of their names' value. */
 export type ImageList = 'carrousel' | 'bandeau';
 
+/** The value holding each list's pictures, in the order of its names. */
+export const SHOWN_LIST = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
+
 export interface ImageActions {
   /** "Ajouter une image" / "Ajouter un bandeau": a chosen picture joins the list. */
   addImage: (list: ImageList) => Promise<void>;

@@ -7,7 +7,7 @@ import ImageIcon from '@mui/icons-material/Image';
 import PhotoLibraryIcon from '@mui/icons-material/PhotoLibrary';
 import type { ReactNode } from 'react';
 import { Base64Image } from '../../components/base64-image';
-import type { ImageList } from '../../lib/page-store';
+import { SHOWN_LIST, type ImageList } from '../../lib/page-store';
 import { usePage } from '../../lib/state/page-store-context';
 import './images-panel.css';
 
@@ -35,12 +35,10 @@ function ImagesSection({ kind, icon, title, button, onButton, children }: {
   );
 }
 
-const SHOWN = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
-
 /** The carousel or the banner: its pictures with their bins, and the button that adds one. */
 export function ImageListPanel({ list }: { list: ImageList }) {
   const { t } = useTranslation();
-  const { [SHOWN[list]]: shown, addImage, removeImage } = usePage(SHOWN[list], 'addImage', 'removeImage');
+  const { [SHOWN_LIST[list]]: shown, addImage, removeImage } = usePage(SHOWN_LIST[list], 'addImage', 'removeImage');
   const title = t(`configuration.imagesrestaurant.${list}.titre`);
   return (
     <ImagesSection
