@@ -49,7 +49,4 @@ class WebHost {
 // The platform's backend; throws StartupError when the window or web view cannot be made.
 std::unique_ptr<WebHost> make_web_host(HostOptions options);
 
-// The command entry point installed in the page before its scripts run.
-std::string entry_point_script(std::string_view handler_name);
-
 }  // namespace kiosk::host

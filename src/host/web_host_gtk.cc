@@ -9,6 +9,7 @@
 
 #include "host/command_queue.h"
 #include "host/crash_policy.h"
+#include "host/entry_point.h"
 #include "host/page_origin.h"
 #include "host/page_request.h"
 #include "host/reply_channel.h"
@@ -97,7 +98,7 @@ class GtkWebKitHost final : public WebHost {
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)};
       webkit_user_content_manager_add_script(content, script.get());
     };
-    add_script(entry_point_script(kHandler));
+    add_script(entry_point_script(kWebKitTransport, kHandler));
     if (!options_.extra_user_script.empty()) add_script(options_.extra_user_script);
     g_signal_connect(content, "script-message-with-reply-received::kioskadmin", G_CALLBACK(&GtkWebKitHost::on_message),
                      this);
