@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import vm from 'node:vm';
+import { fakePage } from './entry_point_fake_page.mjs';
 import { webcrypto } from 'node:crypto';
 
 const script = execFileSync(process.env.ENTRY_POINT_PRINTER, ['kioskadmin', 'webview2'], { encoding: 'utf8' });
@@ -12,54 +12,16 @@ const script = execFileSync(process.env.ENTRY_POINT_PRINTER, ['kioskadmin', 'web
 /** One document with the script installed; `reply(i, text)` posts the host's reply to call i. */
 function page({ fetched = {} } = {}) {
   const posted = [];
-  const answers = [];
-  const logged = [];
-  const fetches = [];
   const listeners = [];
   const webview = {
     postMessage: (text) => posted.push(text),
     addEventListener: (type, listener) => type === 'message' && listeners.push(listener),
   };
-  const sandbox = {
-    chrome: { webview },
-    crypto: webcrypto,
-    Uint32Array,
-    Array,
-    Map,
-    Number,
-    console: {
-      warn: (...words) => logged.push(['warn', words.join(' ')]),
-      error: (...words) => logged.push(['error', words.join(' ')]),
-    },
-    fetch: async (path) => {
-      fetches.push(path);
-      const body = fetched[path];
-      return body === undefined
-        ? { ok: false, status: 404, json: async () => null }
-        : { ok: true, status: 200, json: async () => JSON.parse(body) };
-    },
-    JSON,
-    Promise,
-    Error,
-    String,
-  };
-  sandbox.window = sandbox;
-  vm.createContext(sandbox);
-  vm.runInContext(script, sandbox);
+  const own = { chrome: { webview }, crypto: webcrypto, Uint32Array, Array, Map, Number };
+  const fake = fakePage(script, own, { fetched });
   const tag = (i) => posted[i].slice(0, posted[i].indexOf('\n'));
   const receive = (data) => listeners.forEach((listener) => listener({ data }));
-  return {
-    window: sandbox,
-    posted,
-    answers,
-    logged,
-    fetches,
-    tag,
-    receive,
-    reply: (i, text) => receive(tag(i) + '\n' + text),
-    expect: (...ids) => ids.forEach((id) => (sandbox[`_${id}`] = (value) => answers.push([id, value]))),
-    settled: () => new Promise((resolve) => setTimeout(resolve, 20)),
-  };
+  return { ...fake, posted, tag, receive, reply: (i, text) => receive(tag(i) + '\n' + text) };
 }
 
 test('each call goes out tagged with this document and its number, then the message', () => {

@@ -4,6 +4,7 @@
 
 #include <shlobj.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -149,6 +150,7 @@ class WebView2Host final : public WebHost {
                               CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                               instance, this);
     if (!window_) throw StartupError("cannot create the window: " + platform::system_error_text(GetLastError()));
+    task_window_ = window_;
   }
 
   // Borderless over the whole monitor the window is on, whatever its inner size.
@@ -180,7 +182,8 @@ class WebView2Host final : public WebHost {
   // gone is freed unrun.
   void post_to_ui(std::function<void()> task) {
     auto* owned = new std::function<void()>(std::move(task));
-    if (!window_ || !PostMessageW(window_, kRunTask, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
+    HWND window = task_window_.load();
+    if (!window || !PostMessageW(window, kRunTask, 0, reinterpret_cast<LPARAM>(owned))) delete owned;
   }
 
   static LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -221,6 +224,7 @@ class WebView2Host final : public WebHost {
         return 0;
       case WM_NCDESTROY:
         SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        task_window_ = nullptr;
         window_ = nullptr;
         break;
     }
@@ -599,6 +603,7 @@ class WebView2Host final : public WebHost {
   WebView2Loader loader_;
   bool com_started_ = false;
   HWND window_ = nullptr;
+  std::atomic<HWND> task_window_{nullptr};  // read by the worker thread
   HWND stopped_view_ = nullptr;
   Ptr<ICoreWebView2Environment> environment_;
   Ptr<ICoreWebView2Controller> controller_;

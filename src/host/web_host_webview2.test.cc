@@ -8,13 +8,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "host/test_assets.h"
+#include "host/test_gate.h"
 #include "host/webview2_com.h"
 #include "platform/error_log.h"
 #include "platform/text_win32.h"
@@ -33,14 +32,8 @@ using namespace std::chrono_literals;
 
 // IUnknown for a fake: one object answers every interface of its stub's chain.
 template <typename Stub>
-class Fake : public Stub {
+class Fake : public com::RefCounted<Stub> {
  public:
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     bool known = IsEqualIID(iid, IID_IUnknown);
     for (const IID* id : Stub::kIids) known = known || IsEqualIID(iid, *id);
@@ -49,13 +42,9 @@ class Fake : public Stub {
       return E_NOINTERFACE;
     }
     *out = static_cast<Stub*>(this);
-    AddRef();
+    this->AddRef();
     return S_OK;
   }
-  virtual ~Fake() = default;
-
- private:
-  std::atomic<ULONG> references_{1};
 };
 
 template <typename T>
@@ -387,24 +376,6 @@ struct FailedArgs : Fake<Stub_ICoreWebView2ProcessFailedEventArgs> {
 };
 
 // ---- the fixture: a window with two commands, on a fake environment
-
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 class WebView2Window : public testing::Test {
  protected:

@@ -55,23 +55,33 @@ Ptr<T> query(From* from, const IID& iid) {
   return out;
 }
 
-// Reference counting and QueryInterface for one object of ours implementing `Interface`.
-template <typename Interface>
-class Object : public Interface {
+// Reference counting for an object of ours implementing the interfaces `Base` derives from
+// (one AddRef and Release serve them all); freed with its last reference.
+template <typename Base>
+class RefCounted : public Base {
  public:
-  explicit Object(const IID& iid) : iid_(iid) {}
-  virtual ~Object() = default;
+  virtual ~RefCounted() = default;
   ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
   ULONG STDMETHODCALLTYPE Release() override {
     ULONG left = --references_;
     if (left == 0) delete this;
     return left;
   }
+
+ private:
+  std::atomic<ULONG> references_{1};
+};
+
+// Reference counting and QueryInterface for one object of ours implementing `Interface`.
+template <typename Interface>
+class Object : public RefCounted<Interface> {
+ public:
+  explicit Object(const IID& iid) : iid_(iid) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_)) {
       *out = static_cast<Interface*>(this);
-      AddRef();
+      this->AddRef();
       return S_OK;
     }
     *out = nullptr;
@@ -80,7 +90,6 @@ class Object : public Interface {
 
  private:
   const IID& iid_;
-  std::atomic<ULONG> references_{1};
 };
 
 namespace detail {

@@ -77,20 +77,16 @@ class SchemeRegistration final : public Object<ICoreWebView2CustomSchemeRegistra
   SchemeSettings settings_;
 };
 
+struct OptionsInterfaces : ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions4 {};
+
 // Two interfaces, one object: the loader asks for the second by QueryInterface.
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions, public ICoreWebView2EnvironmentOptions4 {
+class EnvironmentOptions final : public RefCounted<OptionsInterfaces> {
  public:
   EnvironmentOptions(std::wstring arguments, std::vector<SchemeSettings> schemes) : arguments_(std::move(arguments)) {
     for (auto& scheme : schemes)
       schemes_.push_back(Ptr<ICoreWebView2CustomSchemeRegistration>::adopt(new SchemeRegistration(std::move(scheme))));
   }
 
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions))
@@ -149,13 +145,11 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions, public 
   }
 
  private:
-  ~EnvironmentOptions() = default;
   static HRESULT set(std::wstring& field, LPCWSTR value) {
     field = value ? value : L"";
     return S_OK;
   }
 
-  std::atomic<ULONG> references_{1};
   // The oldest runtime that registers custom schemes; newer interfaces are asked for, not assumed.
   std::wstring arguments_, language_, target_version_ = L"101.0.1210.39";
   bool single_sign_on_ = false;
