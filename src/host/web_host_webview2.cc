@@ -498,9 +498,12 @@ class WebView2Host final : public WebHost {
     LPWSTR posted = nullptr;
     std::string text;
     if (SUCCEEDED(args->TryGetWebMessageAsString(&posted))) text = com::take_string(posted);
-    PageCalls::Call call = calls_.receive(text);
-    std::string message = call.message;
-    queue_.submit(message, [this, call = std::move(call)](Reply reply) { deliver(call, std::move(reply)); });
+    // Run after the handler returns: WebView2 holds back its events while a handler runs, and
+    // a command may run a nested loop (the file dialog).
+    post_to_ui([this, call = calls_.receive(text)]() mutable {
+      std::string message = call.message;
+      queue_.submit(message, [this, call = std::move(call)](Reply reply) { deliver(call, std::move(reply)); });
+    });
     return S_OK;
   }
 

@@ -419,11 +419,21 @@ class WebView2Window : public testing::Test {
     return Ptr<Response>(static_cast<Response*>(args->response.get()));
   }
 
+  // Posts a message as the page does; the window takes it up from its loop.
   void post(const std::string& text, const std::string& source = "kiosk://localhost/index.html") {
     auto args = make<MessageArgs>();
     args->text = text;
     args->source = source;
     raise(view()->message_received, args);
+  }
+
+  // Runs the window's loop until nothing is left to do now.
+  static void pump() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
   }
 
   Ptr<NavigationArgs> navigate(const std::string& uri) {
@@ -441,12 +451,8 @@ class WebView2Window : public testing::Test {
   // Runs the window's loop until `done` holds or a few seconds pass.
   static void pump_until(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + 10s;
-    MSG message;
     while (!done() && std::chrono::steady_clock::now() < end) {
-      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-      }
+      pump();
       Sleep(5);
     }
   }
@@ -543,9 +549,12 @@ TEST_F(WebView2Window, APostedCallIsAnsweredToItsTag) {
   start();
   post("d1.1\n{\"cmd\":\"echo\",\"callback\":7,\"error\":8,\"text\":\"é\"}");
   post("d1.2\n{\"cmd\":\"missing\",\"callback\":9,\"error\":10}");
+  EXPECT_THAT(view()->posted, IsEmpty());  // not inside WebView2's event
+  pump();
   EXPECT_THAT(view()->posted, ElementsAre("d1.1\n7:\"é\"", "d1.2\n10:\"command missing not found\""));
 
   post("d1.3\nnot json");
+  pump();
   ASSERT_EQ(view()->executed.size(), 1u);
   EXPECT_THAT(view()->executed[0], HasSubstr("console.error("));
   EXPECT_EQ(view()->posted.back(), "d1.3\n");  // the call settles with nothing
@@ -553,12 +562,14 @@ TEST_F(WebView2Window, APostedCallIsAnsweredToItsTag) {
   // Only the page's own origin calls commands.
   post("d1.4\n{\"cmd\":\"echo\",\"callback\":1,\"error\":2,\"text\":\"x\"}", "https://evil.example/");
   post("d1.5\n{\"cmd\":\"echo\",\"callback\":1,\"error\":2,\"text\":\"x\"}", "kiosk://localhost.evil/");
+  pump();
   EXPECT_EQ(view()->posted.size(), 3u);
 }
 
 TEST_F(WebView2Window, AReplyToACallOfTheOldDocumentIsDropped) {
   start();
   post("old.1\n{\"cmd\":\"slow\",\"callback\":1,\"error\":2}");
+  pump();
   EXPECT_FALSE(navigate("kiosk://localhost/index.html")->cancel);  // a reload
   post("new.1\n{\"cmd\":\"echo\",\"callback\":3,\"error\":4,\"text\":\"now\"}");
   gate.open();
