@@ -303,14 +303,19 @@ struct MessageArgs : Fake<Stub_ICoreWebView2WebMessageReceivedEventArgs> {
 };
 
 // The arguments of the events a handler answers by cancelling, handling or denying.
-struct NavigationArgs : Fake<Stub_ICoreWebView2NavigationStartingEventArgs> {
-  std::string uri;
+// Event arguments whose handler may cancel what they announce.
+template <typename Stub>
+struct Cancellable : Fake<Stub> {
   BOOL cancel = FALSE;
-  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return give(uri, out); }
   HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
     cancel = value;
     return S_OK;
   }
+};
+
+struct NavigationArgs : Cancellable<Stub_ICoreWebView2NavigationStartingEventArgs> {
+  std::string uri;
+  HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* out) override { return give(uri, out); }
 };
 
 struct CompletedArgs : Fake<Stub_ICoreWebView2NavigationCompletedEventArgs> {
@@ -342,22 +347,11 @@ struct PermissionArgs : Fake<Stub_ICoreWebView2PermissionRequestedEventArgs> {
   }
 };
 
-struct DownloadArgs : Fake<Stub_ICoreWebView2DownloadStartingEventArgs> {
-  BOOL cancel = FALSE;
-  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
-    cancel = value;
-    return S_OK;
-  }
+struct DownloadArgs : Cancellable<Stub_ICoreWebView2DownloadStartingEventArgs> {
   HRESULT STDMETHODCALLTYPE put_Handled(BOOL) override { return S_OK; }
 };
 
-struct ExternalSchemeArgs : Fake<Stub_ICoreWebView2LaunchingExternalUriSchemeEventArgs> {
-  BOOL cancel = FALSE;
-  HRESULT STDMETHODCALLTYPE put_Cancel(BOOL value) override {
-    cancel = value;
-    return S_OK;
-  }
-};
+using ExternalSchemeArgs = Cancellable<Stub_ICoreWebView2LaunchingExternalUriSchemeEventArgs>;
 
 struct DialogArgs : Fake<Stub_ICoreWebView2ScriptDialogOpeningEventArgs> {
   bool accepted = false;
