@@ -5,10 +5,9 @@ find_program(KIOSK_WIXL wixl REQUIRED)
 set(KIOSK_MSI ${CMAKE_CURRENT_BINARY_DIR}/kioskadmin-${PROJECT_VERSION}-x64.msi)
 set(stage ${CMAKE_CURRENT_BINARY_DIR}/installer)
 set(wxs ${CMAKE_CURRENT_LIST_DIR}/program/kioskadmin.wxs)
+file(MAKE_DIRECTORY ${stage})
 add_custom_command(
   OUTPUT ${KIOSK_MSI}
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kioskadmin> ${stage}/kioskadmin.exe
   COMMAND ${CMAKE_COMMAND} -E copy ${KIOSK_WEBVIEW2_LOADER} ${stage}/WebView2Loader.dll
   COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:kiosk_terminal_simulator> ${stage}/NepPosDLL64.dll

@@ -38,7 +38,9 @@ TEST_F(PageRequest, PageFilesFromTheTableAndNothingForOtherOrigins) {
     PageResponse response = answer_page_request(c.uri, assets, replies);
     EXPECT_EQ(response.status, c.status);
     EXPECT_EQ(response.content_type, c.type);
-    if (c.body) EXPECT_EQ(response.body, *c.body);
+    if (c.body) {
+      EXPECT_EQ(response.body, *c.body);
+    }
   }
 }
 
