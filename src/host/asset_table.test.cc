@@ -1,21 +1,13 @@
 #include "host/asset_table.h"
 
-#include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "host/test_assets.h"
+
 namespace kiosk::host {
 namespace {
-
-std::vector<uint8_t> pack(const std::string& bytes) {
-  size_t size = BrotliEncoderMaxCompressedSize(bytes.size()) + 16;
-  std::vector<uint8_t> out(size);
-  BrotliEncoderCompress(5, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, bytes.size(),
-                        reinterpret_cast<const uint8_t*>(bytes.data()), &size, out.data());
-  out.resize(size);
-  return out;
-}
 
 TEST(AssetTable, ServesExactBytesWithTypesAndFallbacks) {
   std::string html = "<!doctype html><div id=\"root\"></div>";

@@ -11,31 +11,14 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "host/test_gate.h"
+
 namespace kiosk::host {
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using namespace std::chrono_literals;
-
-// A latch the test opens to let a worker command finish.
-class Gate {
- public:
-  void open() {
-    std::lock_guard lock(mutex_);
-    open_ = true;
-    changed_.notify_all();
-  }
-  void wait() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return open_; });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool open_ = false;
-};
 
 // The test's thread plays the UI thread: tasks the worker posts wait here until it runs them.
 class UiLoop {

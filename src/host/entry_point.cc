@@ -8,6 +8,7 @@
 namespace kiosk::host {
 
 const EntryPointTransport kWebKitTransport{kEntryPointWebkit};
+const EntryPointTransport kWebView2Transport{kEntryPointWebview2};
 
 // The scripts are function expressions: the decoder is called with the transport made for the
 // handler and with the answers path, both given as JSON texts (valid script literals).

@@ -14,6 +14,8 @@ struct EntryPointTransport {
 
 // WebKitGTK: a script message handler with reply.
 extern const EntryPointTransport kWebKitTransport;
+// WebView2: window.chrome.webview, each reply a tagged message of its own (page_calls.h).
+extern const EntryPointTransport kWebView2Transport;
 
 // The script to run at document start, talking to the host through `handler_name`.
 std::string entry_point_script(const EntryPointTransport& transport, std::string_view handler_name);

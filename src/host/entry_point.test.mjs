@@ -4,6 +4,7 @@ import { execFileSync } from 'node:child_process';
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import vm from 'node:vm';
+import { fakePage } from './entry_point_fake_page.mjs';
 
 const printer = process.env.ENTRY_POINT_PRINTER;
 const script = execFileSync(printer, ['kioskadmin'], { encoding: 'utf8' });
@@ -11,9 +12,6 @@ const script = execFileSync(printer, ['kioskadmin'], { encoding: 'utf8' });
 /** A page with the script installed; `reply(text)` is what the host answers to each message. */
 function page(reply, { fetched = {} } = {}) {
   const posted = [];
-  const logged = [];
-  const answers = [];
-  const fetches = [];
   const handler = {
     postMessage(text) {
       assert.equal(this, handler);
@@ -21,32 +19,7 @@ function page(reply, { fetched = {} } = {}) {
       return reply(text);
     },
   };
-  const sandbox = {
-    webkit: { messageHandlers: { kioskadmin: handler } },
-    console: {
-      warn: (...words) => logged.push(['warn', words.join(' ')]),
-      error: (...words) => logged.push(['error', words.join(' ')]),
-    },
-    fetch: async (path) => {
-      fetches.push(path);
-      const body = fetched[path];
-      return body === undefined
-        ? { ok: false, status: 404, json: async () => null }
-        : { ok: true, status: 200, json: async () => JSON.parse(body) };
-    },
-    JSON,
-    Promise,
-    Error,
-    String,
-  };
-  sandbox.window = sandbox;
-  vm.createContext(sandbox);
-  vm.runInContext(script, sandbox);
-  const expect = (...ids) => {
-    for (const id of ids) sandbox[`_${id}`] = (value) => answers.push([id, value]);
-  };
-  const settled = () => new Promise((resolve) => setTimeout(resolve, 20));
-  return { window: sandbox, posted, logged, answers, fetches, expect, settled };
+  return { posted, ...fakePage(script, { webkit: { messageHandlers: { kioskadmin: handler } } }, { fetched }) };
 }
 
 test('a reply carries the answer to the page function it names', async () => {

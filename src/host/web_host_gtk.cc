@@ -10,6 +10,8 @@
 #include "host/command_queue.h"
 #include "host/crash_policy.h"
 #include "host/entry_point.h"
+#include "host/page_origin.h"
+#include "host/page_request.h"
 #include "host/reply_channel.h"
 #include "host/web_host.h"
 #include "platform/error_log.h"
@@ -18,8 +20,6 @@
 namespace kiosk::host {
 namespace {
 
-constexpr char kScheme[] = "kiosk";
-constexpr char kOrigin[] = "kiosk://localhost";
 constexpr char kHandler[] = "kioskadmin";
 
 using platform::Owned;
@@ -36,12 +36,6 @@ const char* termination_reason(WebKitWebProcessTerminationReason reason) {
     case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "arrêt demandé";
   }
   return "raison inconnue";
-}
-
-bool is_own_page(const char* uri) {
-  std::string_view text = uri ? uri : "";
-  std::string_view origin = kOrigin;
-  return text.substr(0, origin.size()) == origin && (text.size() == origin.size() || text[origin.size()] == '/');
 }
 
 class GtkWebKitHost final : public WebHost {
@@ -76,10 +70,11 @@ class GtkWebKitHost final : public WebHost {
     context_ = webkit_web_context_new_with_website_data_manager(data_manager.get());
     if (!context_) throw StartupError("cannot create the web view's context");
 
-    webkit_web_context_register_uri_scheme(context_, kScheme, &GtkWebKitHost::on_scheme_request, this, nullptr);
+    const std::string scheme(kPageScheme);
+    webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &GtkWebKitHost::on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);
-    webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
     if (options_.allow_automation) {
       webkit_web_context_set_automation_allowed(context_, TRUE);
@@ -146,7 +141,7 @@ class GtkWebKitHost final : public WebHost {
     }
   }
 
-  static std::string start_page() { return std::string(kOrigin) + "/index.html"; }
+  static std::string start_page() { return std::string(kPageOrigin) + "/index.html"; }
 
   int run_impl() override {
     webkit_web_view_load_uri(view_, start_page().c_str());
@@ -159,59 +154,34 @@ class GtkWebKitHost final : public WebHost {
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_pointer) {
     auto* self = static_cast<GtkWebKitHost*>(self_pointer);
-    if (!is_own_page(webkit_uri_scheme_request_get_uri(request))) {
-      fail_request(request, G_IO_ERROR_NOT_FOUND, "not served");
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    PageResponse response = answer_page_request(uri ? uri : "", self->options_.assets, self->replies_);
+    if (response.status != 200) {
+      Failure error{g_error_new_literal(G_IO_ERROR, response.status == 404 ? G_IO_ERROR_NOT_FOUND : G_IO_ERROR_FAILED,
+                                        response.body.c_str())};
+      webkit_uri_scheme_request_finish_error(request, error.get());
       return;
     }
-    std::string_view path = webkit_uri_scheme_request_get_path(request);
-    if (auto token = answer_token(path)) {
-      self->serve_answer(request, *token);
-      return;
-    }
-    ServedAsset served;
-    try {
-      served = serve_asset(self->options_.assets, path);
-    } catch (const std::exception& failure) {
-      fail_request(request, G_IO_ERROR_FAILED, failure.what());
-      return;
-    }
-    self->respond(request, std::move(served.bytes), served.content_type);
+    self->respond(request, response);
   }
 
-  static void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const char* text) {
-    Failure error{g_error_new_literal(G_IO_ERROR, code, text)};
-    webkit_uri_scheme_request_finish_error(request, error.get());
-  }
-
-  // Hands `served` itself to the engine, which frees it once it has streamed it to the page.
-  void respond(WebKitURISchemeRequest* request, std::string served, std::string_view content_type) {
-    auto* body = new std::string(std::move(served));
+  // Hands the body itself to the engine, which frees it once it has streamed it to the page.
+  void respond(WebKitURISchemeRequest* request, PageResponse& page_response) {
+    auto* body = new std::string(std::move(page_response.body));
     Owned<GBytes, g_bytes_unref> bytes{g_bytes_new_with_free_func(
         body->data(), body->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, body)};
     Ref<GInputStream> stream{g_memory_input_stream_new_from_bytes(bytes.get())};
     Ref<WebKitURISchemeResponse> owned_response{
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get())))};
     WebKitURISchemeResponse* response = owned_response.get();
-    std::string type(content_type);
+    std::string type(page_response.content_type);
     webkit_uri_scheme_response_set_content_type(response, type.c_str());
     webkit_uri_scheme_response_set_status(response, 200, "OK");
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", type.c_str());
-    if (!options_.content_policy.empty())
-      soup_message_headers_append(headers, "Content-Security-Policy", options_.content_policy.c_str());
-    soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
+    for (const auto& [name, value] : response_headers(page_response, options_.content_policy))
+      soup_message_headers_append(headers, std::string(name).c_str(), value.c_str());
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
-  }
-
-  // Each large answer is served once, to the page that was given its token.
-  void serve_answer(WebKitURISchemeRequest* request, std::string_view token) {
-    std::optional<std::string> body = replies_.take(token);
-    if (!body) {
-      fail_request(request, G_IO_ERROR_NOT_FOUND, "no such answer");
-      return;
-    }
-    respond(request, std::move(*body), "application/json");
   }
 
   static std::string new_token() {
@@ -302,7 +272,7 @@ class GtkWebKitHost final : public WebHost {
         WebKitNavigationAction* action =
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (is_own_page(uri)) return FALSE;  // default handling: load it
+        if (may_navigate(uri ? uri : "")) return FALSE;  // default handling: load it
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
