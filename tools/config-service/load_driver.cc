@@ -2,7 +2,6 @@
 
 #include <httplib.h>
 
-
 namespace kiosk::config_service::testing {
 namespace {
 
