@@ -6,7 +6,7 @@ import { createPageStore, type PageState } from '../lib/page-store';
 import { PageStoreProvider } from '../lib/state/page-store-context';
 
 const nothing = () => {};
-const noActions = () => ({ save: nothing, closeSave: nothing, startTerminalTest: nothing, closeTerminalTest: nothing });
+const noActions = () => ({ save: nothing, closeSave: nothing, saveAgain: nothing, startTerminalTest: nothing, closeTerminalTest: nothing });
 
 /** Renders `ui` over a fresh page store holding `state` (values, or setters the test watches). */
 export function renderWithStore(ui: ReactNode, state: Partial<PageState> = {}) {

@@ -5,11 +5,13 @@ import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
 import { OutcomeMessage } from '../../components/outcome-message';
 import { quit } from '../../lib/quit';
 import { useAppState, useSaveActions } from '../../lib/state/page-hooks';
+import { SessionPasswordPopup } from './session-password-popup';
 
 export function SavePopup() {
   const { t } = useTranslation();
   const { stateSave, error } = useAppState();
-  const { closeSave } = useSaveActions();
+  const { closeSave, saveNeedsPassword } = useSaveActions();
+  if (saveNeedsPassword) return <SessionPasswordPopup />;
   const back = (
     <button type="button" className="popup-return" onClick={closeSave}>
       {t('popup.retour')}

@@ -23,7 +23,7 @@ export type AppStateValue = Values<
 > &
   Pick<PageState, 'idConfig' | 'stateSave' | 'error'>;
 export type TextsEditorValue = Values<'openTraduction'>;
-export type SaveActionsValue = Pick<PageState, 'save' | 'closeSave'>;
+export type SaveActionsValue = Pick<PageState, 'save' | 'closeSave' | 'saveAgain' | 'saveNeedsPassword'>;
 export type TerminalTestValue = Pick<PageState, 'terminalTest' | 'startTerminalTest' | 'closeTerminalTest'>;
 
 // Every page value is offered by one of the hooks: the build fails on a value left out.
@@ -71,7 +71,8 @@ export function useTextsEditor(): TextsEditorValue {
   return usePageView('useTextsEditor');
 }
 
-/** `save` starts the save (the save popup opens); `closeSave` closes its popup. */
+/** `save` starts the save (the save popup opens); `closeSave` closes its popup; `saveAgain`
+ * sends it again once the password has opened a new session. */
 export function useSaveActions(): SaveActionsValue {
   return usePageView('useSaveActions');
 }
