@@ -448,28 +448,23 @@ TEST_F(ConfigServiceTest, BodiesAreBoundedBeforeTheyAreRead) {
   EXPECT_EQ(
       status_without_body(port(), put + session + "Transfer-Encoding: chunked\r\n\r\n", std::chrono::seconds(5), &fd),
       411);
-  const std::string chunk = "100000\r\n" + std::string(0x100000, '[') + "\r\n";
-  std::size_t sent = 0;
-  for (int i = 0; i < 150; ++i) {
-    const ssize_t n = send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  EXPECT_LT(sent, std::size_t{150} * chunk.size()) << "the service kept reading";
+  // Sends `block` 150 times, or until the service stops taking it; true when all of it went.
+  auto all_taken = [](int sock, const std::string& block) {
+    std::size_t sent = 0;
+    for (int i = 0; i < 150; ++i) {
+      const ssize_t n = send(sock, block.data(), block.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    close(sock);
+    return sent == std::size_t{150} * block.size();
+  };
+  EXPECT_FALSE(all_taken(fd, "100000\r\n" + std::string(0x100000, '[') + "\r\n")) << "the service kept reading";
   // A header without end is cut off at the request's byte budget too.
   fd = connect_raw(port());
   const std::string flood = "GET /configuration HTTP/1.1\r\n" + host + "X-Flood: ";
   send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
-  const std::string block(0x100000, 'a');
-  sent = 0;
-  for (int i = 0; i < 150; ++i) {
-    const ssize_t n = send(fd, block.data(), block.size(), MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  EXPECT_LT(sent, std::size_t{150} * block.size()) << "the service kept reading";
+  EXPECT_FALSE(all_taken(fd, std::string(0x100000, 'a'))) << "the service kept reading";
   EXPECT_LT(peak_kib() - before, 16 * 1024) << "peak memory grew from " << before << " KiB";
   EXPECT_EQ(get_record()["nomBorne"], seed_["nomBorne"]);
 }
