@@ -155,7 +155,16 @@ int GuardedServer::adopt_listening_socket(socket_t sock) {
       address.sin_addr.s_addr != htonl(INADDR_LOOPBACK))
     return -1;
   svr_sock_ = sock;
+  adopted_ = true;
+  // The accept loop wakes up now and then, so that stop_listening() ends it without a shutdown.
+  set_idle_interval(0, 100'000);
   return ntohs(address.sin_port);
+}
+
+void GuardedServer::stop_listening() {
+  if (!adopted_) return stop();
+  const socket_t sock = svr_sock_.exchange(INVALID_SOCKET);
+  if (sock != INVALID_SOCKET) ::close(sock);
 }
 
 void GuardedServer::close_connection_after_answer() {

@@ -34,10 +34,15 @@ class GuardedServer : public httplib::Server {
   // port, or -1 when it is not a TCP socket listening on 127.0.0.1.
   int adopt_listening_socket(socket_t sock);
 
+  // Ends the accept loop. A socket systemd handed over is closed here but never shut down: it
+  // is systemd's, which goes on listening on it (and starts the service again on a request).
+  void stop_listening();
+
  private:
   bool process_and_close_socket(socket_t sock) override;
 
   ConnectionLimits limits_;
+  bool adopted_ = false;
 };
 
 }  // namespace kiosk::config_service

@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       sigwait(&stop_signals, &signal_number);
       // stop() does nothing until the accept loop runs, and a signal may come just before it.
       while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      server.stop();
+      server.stop_listening();
     });
     stopper.detach();
 
