@@ -81,7 +81,8 @@ kiosk-config-service --data "$state" --history | grep -q nomBorne || fail "the u
 step "systemd-analyze security"
 systemd-analyze security --no-pager kioskadmin-config-service.service | tail -n 1 | tee /tmp/exposure
 exposure="$(sed -n 's/.*exposure level for .*: \([0-9.]*\) .*/\1/p' /tmp/exposure)"
-awk -v e="$exposure" 'BEGIN { exit !(e != "" && e <= 2.0) }' || fail "exposure $exposure is above 2.0"
+# The unit's figure when this test was written: a weaker sandbox shows here.
+awk -v e="$exposure" 'BEGIN { exit !(e != "" && e <= 0.4) }' || fail "exposure $exposure is above the unit's 0.4"
 
 step "The sandbox at work"
 pid="$(main_pid)"
