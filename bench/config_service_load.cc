@@ -62,13 +62,16 @@ int main(int argc, char** argv) {
   httplib::Client cli("127.0.0.1", service->port());
   const Json record = Json::parse(cli.Get("/configuration")->body);
   const std::string id = record["_id"];
-  cli.Post("/configuration/password", Json{{"id", id}, {"password", "Cassoulet"}}.dump(), "application/json");
+  const auto created =
+      cli.Post("/configuration/password", Json{{"id", id}, {"password", "Cassoulet"}}.dump(), "application/json");
   Json body = record;
   body.erase("_id");
   body["firstConnection"] = false;
-  cli.Put("/configuration/" + id, body.dump(), "application/json");
+  // Saves need the session the password opened.
+  const std::string token = created ? Json::parse(created->body, nullptr, false).value("token", "") : "";
+  cli.Put("/configuration/" + id, {{"Authorization", "Bearer " + token}}, body.dump(), "application/json");
 
-  LoadSettings settings{.port = service->port(), .id = id, .save_body = body, .password = "Cassoulet"};
+  LoadSettings settings{.port = service->port(), .id = id, .save_body = body, .password = "Cassoulet", .token = token};
   std::atomic<bool> stop{false};
   std::printf("configuration service, mixed load (GET 5 : PUT 4 : password check 1), %d s\n", seconds);
   settings.clients = 1;

@@ -203,7 +203,10 @@ export async function startConfigService(t, { seed } = {}) {
     seedFile = join(root, 'seed.json');
     writeFileSync(seedFile, JSON.stringify(seed));
   }
-  const child = spawn(configServicePath, ['--port', String(CONFIG_SERVICE_PORT), '--data', data, '--seed', seedFile], {
+  // The Chromium tests serve the built page from the development origin, which the service
+  // allows only when asked.
+  const args = ['--port', String(CONFIG_SERVICE_PORT), '--data', data, '--seed', seedFile, '--allow-origin', 'http://127.0.0.1:1420'];
+  const child = spawn(configServicePath, args, {
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   let log = '';
@@ -247,6 +250,10 @@ export async function startConfigService(t, { seed } = {}) {
         encoding: 'utf8',
       });
       return JSON.parse(text);
+    },
+    // Ends every session as if unused for a day: the next save must ask for the password again.
+    endSessions() {
+      execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(data, 'config-service.sqlite3'), 'UPDATE session SET last_used = last_used - 86400']);
     },
     // Changes the stored record behind the service's back, as another configuration service may
     // deliver it (keys missing, values our rules refuse): each key gets its value, or is removed

@@ -112,6 +112,8 @@ test('the page loads, saves the whole record to the service and quits through th
   await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
   const request = await sent;
   assert.equal(request.url(), `${service.url}/configuration/${seed._id}`);
+  // Within the session the password check opened.
+  assert.match(request.headers().authorization, /^Bearer [0-9a-f]{64}$/);
   const body = request.postDataJSON();
   assert.deepEqual(Object.keys(body), SAVED_KEYS);
   await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
@@ -174,6 +176,41 @@ test('hostile texts in the record are shown as text, never run, and saved back u
   const { _id, ...saved } = seed;
   assert.deepEqual(body, { ...saved, firstConnection: false });
   assert.deepEqual(await service.getRecord(), { _id, ...body });
+});
+
+test('a save after the session ended asks for the password again and keeps every edit', { timeout: 120000 }, async (t) => {
+  const seed = readRepoSeed();
+  const service = await startConfigService(t);
+  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  const url = await servePage(t);
+  const page = await openPortraitPage(t);
+  const saves = [];
+  page.on('request', (request) => request.method() === 'PUT' && saves.push(request));
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+  await logIn(page);
+  await page.getByLabel('Nom de la borne').fill('Borne de la terrasse');
+  await page.getByLabel('Nom du Restaurant').fill('Le Relais');
+  // Hours without use later, the service has ended the session.
+  service.endSessions();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
+  const popup = page.getByRole('dialog', { name: 'Session expirée' });
+  await popup.waitFor();
+  await screenshot(page, 'session-password-popup.png');
+  assert.equal((await service.getRecord()).nomBorne, seed.nomBorne, 'the refused save changed nothing');
+  await popup.getByLabel(/Votre session a expiré/).fill('mauvais');
+  await popup.getByRole('button', { name: 'OK', exact: true }).click();
+  await popup.getByText('Mauvais mot de passe. Veuillez réessayer.').waitFor();
+  await popup.getByLabel('Mauvais mot de passe. Veuillez réessayer.').fill('secret');
+  await popup.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
+  assert.equal(saves.length, 2);
+  assert.notEqual(saves[0].headers().authorization, saves[1].headers().authorization);
+  assert.equal(saves[1].postData(), saves[0].postData());
+  assert.deepEqual(await service.getRecord(), { _id: seed._id, ...saves[1].postDataJSON() });
+  assert.equal((await service.getRecord()).nomBorne, 'Borne de la terrasse');
+  assert.equal((await service.getRecord()).nomRestaurant, 'Le Relais');
+  assert.match(service.log(), /PUT \/configuration\/\S+ 401/);
 });
 
 // Logs in to the main screen of the seed record changed by `changes` (see editStoredRecord) in

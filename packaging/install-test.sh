@@ -55,6 +55,10 @@ cleanup() {
     if $systemd_runs; then systemctl stop kioskadmin-config-service 2>/dev/null || true; fi
     purge_ours_and_pulled >/dev/null 2>&1 || true
   fi
+  if [ -s "$work/users-before" ] && getent passwd kioskadmin-config >/dev/null && ! grep -qx kioskadmin-config "$work/users-before"; then
+    userdel kioskadmin-config 2>/dev/null || true
+    groupdel kioskadmin-config 2>/dev/null || true
+  fi
   rm -rf "$work"
   exit "$status"
 }
@@ -120,11 +124,11 @@ if grep -qs '^path-exclude.*/usr/share/man' /etc/dpkg/dpkg.cfg.d/*; then manuals
 for path in /usr/bin/kioskadmin /usr/lib/kioskadmin/kioskadmin "$desktop_entry" \
   /usr/share/icons/hicolor/{16x16,32x32,128x128,256x256}/apps/org.kioskadmin.Administration.png "${manuals[@]}" \
   /usr/share/kioskadmin-config-service/seed.json /usr/share/kioskadmin-terminal-simulator/scenarios/declined.json \
-  "/lib/systemd/system/$unit"; do
+  "/lib/systemd/system/$unit" "/lib/systemd/system/${unit%.service}.socket"; do
   [ -e "$path" ] || fail "$path is not installed"
 done
 desktop-file-validate "$desktop_entry"
-systemd-analyze verify --man=no "/lib/systemd/system/$unit"
+systemd-analyze verify --man=no "/lib/systemd/system/$unit" "/lib/systemd/system/${unit%.service}.socket"
 [ "$(readlink -f /usr/lib/kioskadmin/resources/libNepPosDLL64.so)" = /usr/lib/kioskadmin-terminal-simulator/libNepPosDLL64.so ] ||
   fail "the payment library is not the simulator: $(update-alternatives --display kioskadmin-payment-library 2>&1)"
 
@@ -134,7 +138,7 @@ group="$(unit_value Group)"
 state="/var/lib/$(unit_value StateDirectory)"
 getent passwd "$user" >/dev/null || fail "the service's user $user was not created"
 if $systemd_runs; then
-  systemctl is-enabled kioskadmin-config-service
+  systemctl is-enabled kioskadmin-config-service kioskadmin-config-service.socket
   systemctl restart kioskadmin-config-service
 else
   # What systemd does for the unit: the state folder, the user, the umask, no privileges left.
@@ -262,6 +266,15 @@ purge_ours_and_pulled
 installed=false
 
 echo "== The machine after"
+# The service's user stays, locked and expired, as Debian keeps system users; the test then
+# removes it itself, so the machine ends as it started.
+getent passwd "$user" >/dev/null || fail "the purge removed the system user $user"
+[[ "$(getent shadow "$user" | cut -d: -f2)" == '!'* ]] || fail "the purge left $user's password unlocked"
+[ "$(getent shadow "$user" | cut -d: -f8)" = 1 ] || fail "the purge left $user's account unexpired"
+if ! grep -qx "$user" "$work/users-before"; then
+  userdel "$user"
+  if getent group "$user" >/dev/null; then groupdel "$user"; fi
+fi
 for package in "${ours[@]}"; do
   if dpkg-query -W "$package" >/dev/null 2>&1; then fail "$package is still known to dpkg"; fi
 done

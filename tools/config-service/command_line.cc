@@ -34,7 +34,10 @@ std::string usage_text() {
          "  --restore N           make version N the current record (itself a save)\n"
          "  --export FILE         write the current record as JSON to FILE ('-': standard output)\n"
          "  --import FILE         store the record in FILE ('-': standard input) as a save, under\n"
-         "                        this service's _id and password state\n";
+         "                        this service's _id and password state\n"
+         "  --reset-password      forget the administration password (the configuration stays);\n"
+         "                        kioskadmin then asks for a new one, as at its first connection\n"
+         "Run as root on a folder another user owns, it acts as that user.\n";
 }
 
 Result<Options> parse_command_line(const std::vector<std::string>& args) {
@@ -67,11 +70,14 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
       const std::string* text = value();
       if (text == nullptr || text->empty()) return wrong("--allow-origin needs an origin");
       options.extra_origins.push_back(*text);
-    } else if (arg == "--history" || arg == "--restore" || arg == "--export" || arg == "--import") {
+    } else if (arg == "--history" || arg == "--restore" || arg == "--export" || arg == "--import" ||
+               arg == "--reset-password") {
       if (options.command != Command::kServe)
-        return wrong("give one of --history, --restore, --export, --import at a time");
+        return wrong("give one of --history, --restore, --export, --import, --reset-password at a time");
       if (arg == "--history") {
         options.command = Command::kHistory;
+      } else if (arg == "--reset-password") {
+        options.command = Command::kResetPassword;
       } else if (arg == "--restore") {
         const std::string* text = value();
         std::int64_t version = 0;
@@ -92,7 +98,9 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
     }
   }
   if (options.reseed && options.command != Command::kServe)
-    return wrong("--reseed starts the service: it does not go with --history, --restore, --export or --import");
+    return wrong(
+        "--reseed starts the service: it does not go with --history, --restore, --export, --import or "
+        "--reset-password");
   return options;
 }
 

@@ -23,17 +23,21 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "http_service.h"
 #include "load_driver.h"
+#include "passwords.h"
 #include "record_changes.h"
 #include "record_rules.h"
 #include "service_process.h"
+#include "sessions.h"
 #include "store.h"
 
 namespace kiosk::config_service {
@@ -90,14 +94,36 @@ class ConfigServiceTest : public ::testing::Test {
     return cli;
   }
 
+  // The seed as a save sends it: once a password exists, firstConnection false.
   Json save_body() const {
     Json body = seed_;
     body.erase("_id");
+    if (!token_.empty()) body["firstConnection"] = false;
     return body;
   }
 
+  // Creates the password (the first time) or checks it, and keeps the session token answered,
+  // which every save of `put` then presents.
+  void login(const std::string& password = "Pot-au-feu") {
+    const bool exists = post_password("/configuration/password/validation", password)->status != 409;
+    auto res = post_password(exists ? "/configuration/password/validation" : "/configuration/password", password);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, exists ? 200 : 201) << res->body;
+    token_ = session_token(res->body);
+    ASSERT_FALSE(token_.empty()) << res->body;
+  }
+
+  static std::string session_token(const std::string& body) {
+    const Json answer = Json::parse(body, nullptr, false);
+    return answer.is_object() && answer.contains("token") && answer["token"].is_string()
+               ? answer["token"].get<std::string>()
+               : std::string();
+  }
+
+  httplib::Headers session() const { return {{"Authorization", "Bearer " + token_}}; }
+
   httplib::Result put(const Json& body) const {
-    return client().Put(("/configuration/" + id_).c_str(), body.dump(), "application/json");
+    return client().Put(("/configuration/" + id_).c_str(), session(), body.dump(), "application/json");
   }
 
   httplib::Result post_password(const std::string& path, const std::string& password) const {
@@ -130,6 +156,7 @@ class ConfigServiceTest : public ::testing::Test {
   std::filesystem::path dir_;
   Json seed_;
   std::string id_;
+  std::string token_;
   std::optional<ServiceProcess> service_;
 };
 
@@ -205,9 +232,10 @@ TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
        "couleurTertiaire n'est pas une clé de la configuration"},
       {"another record's _id", [](Json& b) { b["_id"] = "autre"; }, 406, nullptr},
       {"its own _id", [this](Json& b) { b["_id"] = id_; }, 200, nullptr},
-      {"no password yet but firstConnection false", [](Json& b) { b["firstConnection"] = false; }, 406, nullptr},
+      {"password created but firstConnection true", [](Json& b) { b["firstConnection"] = true; }, 406, nullptr},
   };
-  Json expected = seed_;
+  login();
+  Json expected = get_record();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Json body = save_body();
@@ -242,6 +270,7 @@ TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
 }
 
 TEST_F(ConfigServiceTest, RequestsThatAreNotSavesOfAKnownRecord) {
+  login();
   const std::string body = save_body().dump();
   struct Case {
     const char* name;
@@ -261,7 +290,7 @@ TEST_F(ConfigServiceTest, RequestsThatAreNotSavesOfAKnownRecord) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto res = client().Put(c.path.c_str(), c.body, c.content_type.c_str());
+    auto res = client().Put(c.path.c_str(), session(), c.body, c.content_type.c_str());
     ASSERT_TRUE(res) << httplib::to_string(res.error());
     EXPECT_EQ(res->status, c.status);
     if (c.status != 200) {
@@ -271,6 +300,173 @@ TEST_F(ConfigServiceTest, RequestsThatAreNotSavesOfAKnownRecord) {
   auto res = client().Delete("/configuration");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 404);
+}
+
+// Every session of the data file looks `seconds` older, as if unused for that long.
+void age_sessions(const std::filesystem::path& database, std::int64_t seconds) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  sqlite3_busy_timeout(db, 5000);
+  const std::string sql = "UPDATE session SET last_used = last_used - " + std::to_string(seconds);
+  EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+  sqlite3_close(db);
+}
+
+TEST_F(ConfigServiceTest, SavesNeedASessionThatThePasswordOpened) {
+  const std::string path = "/configuration/" + id_;
+  // No password yet, so no session: nothing saves.
+  auto res = client().Put(path.c_str(), save_body().dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_EQ(res->get_header_value("WWW-Authenticate"), "Bearer realm=\"kioskadmin\"");
+  EXPECT_EQ(Json::parse(res->body),
+            "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session");
+
+  login();
+  const Json before = get_record();
+  Json body = save_body();
+  body["nomBorne"] = "Borne de la session";
+  struct Case {
+    const char* name;
+    httplib::Headers headers;
+    int status;
+  } cases[] = {
+      {"no Authorization", {}, 401},
+      {"another scheme", {{"Authorization", "Basic " + token_}}, 401},
+      {"an unknown token", {{"Authorization", "Bearer " + std::string(64, 'a')}}, 401},
+      {"the token cut short", {{"Authorization", "Bearer " + token_.substr(1)}}, 401},
+      {"a blank inside", {{"Authorization", "Bearer " + token_.substr(0, 10) + " " + token_.substr(10)}}, 401},
+      {"from an allowed page, without token", {{"Origin", "kiosk://localhost"}}, 401},
+      {"the token", {{"Authorization", "bearer " + token_}}, 200},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    res = client().Put(path.c_str(), c.headers, body.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, c.status);
+    if (c.status == 401) {
+      EXPECT_NE(res->get_header_value("WWW-Authenticate").find("Bearer"), std::string::npos);
+      EXPECT_TRUE(Json::parse(res->body, nullptr, false).is_string()) << res->body;
+      EXPECT_EQ(get_record(), before);
+      // The page reads the refusal like any other.
+      if (c.headers.count("Origin") != 0) {
+        EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "kiosk://localhost");
+      }
+    }
+  }
+  EXPECT_EQ(get_record()["nomBorne"], "Borne de la session");
+
+  // A restart keeps the session; the file holds only its hash.
+  start();
+  EXPECT_EQ(put(body)->status, 200);
+  ASSERT_EQ(service_->stop(), 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir())) {
+    SCOPED_TRACE(entry.path().string());
+    EXPECT_EQ(read_bytes(entry.path()).find(token_), std::string::npos);
+  }
+  start();
+
+  // Used within its idle time, a session stays open however long the editing lasts.
+  const auto database = data_dir() / "config-service.sqlite3";
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    age_sessions(database, kSessionIdleSeconds - 60);
+    EXPECT_EQ(put(body)->status, 200);
+  }
+  // Unused for longer, it has ended: the page asks for the password again, which opens another.
+  age_sessions(database, kSessionIdleSeconds + 60);
+  res = put(body);
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 401);
+  EXPECT_EQ(Json::parse(res->body),
+            "Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe");
+  EXPECT_NE(res->get_header_value("WWW-Authenticate").find("error=\"invalid_token\""), std::string::npos);
+  const std::string ended = token_;
+  login();
+  EXPECT_NE(token_, ended);
+  EXPECT_EQ(put(body)->status, 200);
+}
+
+TEST(ConfigServicePasswords, BackOffNeverLocksTheRightPasswordOutForLong) {
+  for (std::int64_t failures = 0; failures <= 3; ++failures) EXPECT_EQ(lock_seconds_after(failures), 0) << failures;
+  for (std::int64_t failures = 4; failures <= 10'000; ++failures) {
+    ASSERT_GT(lock_seconds_after(failures), 0) << failures;
+    ASSERT_LE(lock_seconds_after(failures), 5) << failures;
+  }
+}
+
+int connect_raw(int port);
+
+// Sends `head` on a fresh connection and answers the status of the answer that comes without
+// any more being sent (0: none within `within`, or the connection closed first).
+int status_without_body(int port, const std::string& head, std::chrono::seconds within, int* fd_out = nullptr);
+
+TEST_F(ConfigServiceTest, BodiesAreBoundedBeforeTheyAreRead) {
+  login();
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+  const std::string put = "PUT /configuration/" + id_ + " HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n";
+  const std::string session = "Authorization: Bearer " + token_ + "\r\n";
+  const std::string check =
+      "POST /configuration/password/validation HTTP/1.1\r\n" + host + "Content-Type: application/json\r\n";
+  struct Case {
+    const char* name;
+    std::string head;
+    int status;
+  } cases[] = {
+      {"chunked save", put + session + "Transfer-Encoding: chunked\r\n\r\n", 411},
+      {"chunked check", check + "Transfer-Encoding: chunked\r\n\r\n", 411},
+      {"chunked and a length", put + session + "Transfer-Encoding: chunked\r\nContent-Length: 10\r\n\r\n", 411},
+      {"chunked request of another method",
+       "PATCH /configuration HTTP/1.1\r\n" + host + "Transfer-Encoding: chunked\r\n\r\n", 411},
+      {"save without a length", put + session + "\r\n", 411},
+      {"check without a length", check + "\r\n", 411},
+      {"length over the cap", put + session + "Content-Length: 150000000\r\n\r\n", 413},
+      {"length beyond any number", put + session + "Content-Length: 99999999999999999999999999\r\n\r\n", 413},
+      {"length not a number", put + session + "Content-Length: 12abc\r\n\r\n", 400},
+      {"length given twice", put + session + "Content-Length: 10\r\nContent-Length: 20\r\n\r\n", 400},
+      {"compressed body", put + session + "Content-Encoding: gzip\r\nContent-Length: 100\r\n\r\n", 415},
+      {"save without a session", put + "Content-Length: 1000000\r\n\r\n", 401},
+      {"another host",
+       "PUT /configuration/" + id_ + " HTTP/1.1\r\nHost: evil.example\r\nContent-Length: 1000000\r\n\r\n", 403},
+      {"a foreign page", put + session + "Origin: http://evil.example\r\nContent-Length: 1000000\r\n\r\n", 403},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(status_without_body(port(), c.head, std::chrono::seconds(5)), c.status);
+  }
+
+  // A chunked save of 150 MB is refused at once; the service reads none of it and its memory
+  // stays where it was.
+  auto peak_kib = [this] {
+    std::ifstream status("/proc/" + std::to_string(service_->pid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0L;
+  };
+  const long before = peak_kib();
+  int fd = -1;
+  EXPECT_EQ(
+      status_without_body(port(), put + session + "Transfer-Encoding: chunked\r\n\r\n", std::chrono::seconds(5), &fd),
+      411);
+  // Sends `block` 150 times, or until the service stops taking it; true when all of it went.
+  auto all_taken = [](int sock, const std::string& block) {
+    std::size_t sent = 0;
+    for (int i = 0; i < 150; ++i) {
+      const ssize_t n = send(sock, block.data(), block.size(), MSG_NOSIGNAL);
+      if (n <= 0) break;
+      sent += static_cast<std::size_t>(n);
+    }
+    close(sock);
+    return sent == std::size_t{150} * block.size();
+  };
+  EXPECT_FALSE(all_taken(fd, "100000\r\n" + std::string(0x100000, '[') + "\r\n")) << "the service kept reading";
+  // A header without end is cut off at the request's byte budget too.
+  fd = connect_raw(port());
+  const std::string flood = "GET /configuration HTTP/1.1\r\n" + host + "X-Flood: ";
+  send(fd, flood.data(), flood.size(), MSG_NOSIGNAL);
+  EXPECT_FALSE(all_taken(fd, std::string(0x100000, 'a'))) << "the service kept reading";
+  EXPECT_LT(peak_kib() - before, 16 * 1024) << "peak memory grew from " << before << " KiB";
+  EXPECT_EQ(get_record()["nomBorne"], seed_["nomBorne"]);
 }
 
 TEST_F(ConfigServiceTest, PasswordCreationAndCheck) {
@@ -300,10 +496,15 @@ TEST_F(ConfigServiceTest, PasswordCreationAndCheck) {
     ASSERT_TRUE(res);
     EXPECT_EQ(res->status, s.status);
     EXPECT_EQ(res->body.find(secret), std::string::npos);
+    // A creation or an accepted check opens a session: a new random token each time.
+    const std::string token = session_token(res->body);
+    EXPECT_EQ(!token.empty(), res->status / 100 == 2) << res->body;
+    if (!token.empty()) {
+      EXPECT_EQ(token.size(), 64u);
+      EXPECT_NE(token, token_);
+      token_ = token;
+    }
   }
-  auto missing = post_password(create, secret);
-  ASSERT_TRUE(missing);
-
   // Creating the password ends the first connection in the stored record itself.
   Json record = get_record();
   EXPECT_EQ(record["firstConnection"], false);
@@ -367,14 +568,16 @@ TEST_F(ConfigServiceTest, RepeatedFailuresAreSlowedDownAcrossRestarts) {
 
 TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
   start({"--allow-origin", "http://127.0.0.1:5173"});
+  login();
   struct Case {
     const char* origin;
     bool allowed;
   } cases[] = {
       {"kiosk://localhost", true},
-      {"http://localhost:1420", true},
-      {"http://127.0.0.1:1420", true},
       {"http://127.0.0.1:5173", true},
+      // The page's development server only when the development scripts ask for it.
+      {"http://localhost:1420", false},
+      {"http://127.0.0.1:1420", false},
       {"http://evil.example", false},
       {"null", false},
       {"kiosk://localhost.evil.example", false},
@@ -398,14 +601,15 @@ TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
     EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
     if (c.allowed) {
       EXPECT_NE(preflight->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
-      EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type");
+      EXPECT_EQ(preflight->get_header_value("Access-Control-Allow-Headers"), "Content-Type, Authorization");
     }
 
     // A refusal the page must read (406) carries the origin too.
     Json body = save_body();
     body["delai"] = 1;
     auto save =
-        client().Put(("/configuration/" + id_).c_str(), {{"Origin", c.origin}}, body.dump(), "application/json");
+        client().Put(("/configuration/" + id_).c_str(), {{"Origin", c.origin}, {"Authorization", "Bearer " + token_}},
+                     body.dump(), "application/json");
     ASSERT_TRUE(save);
     EXPECT_EQ(save->status, c.allowed ? 406 : 403);
     EXPECT_EQ(save->get_header_value("Access-Control-Allow-Origin"), c.allowed ? c.origin : "");
@@ -462,6 +666,7 @@ TEST_F(ConfigServiceTest, ListensOnLoopbackOnly) {
 }
 
 TEST_F(ConfigServiceTest, RecordAndHistoryAreWholeAfterAKillDuringSaves) {
+  login();
   const Json old_record = get_record();
   Json before_round = old_record;
   int saves_committed = 0;
@@ -481,7 +686,7 @@ TEST_F(ConfigServiceTest, RecordAndHistoryAreWholeAfterAKillDuringSaves) {
     std::thread writer([&] {
       auto cli = client();
       for (int i = 0; i < kSaves; ++i) {
-        auto res = cli.Put(("/configuration/" + id_).c_str(), sent[i].dump(), "application/json");
+        auto res = cli.Put(("/configuration/" + id_).c_str(), session(), sent[i].dump(), "application/json");
         if (!res || res->status != 200) return;
         acknowledged = i;
       }
@@ -538,6 +743,7 @@ TEST_F(ConfigServiceTest, RecordAndHistoryAreWholeAfterAKillDuringSaves) {
 }
 
 TEST_F(ConfigServiceTest, DeepNestingIsRefusedNamingTheKey) {
+  login();
   // About 150 KB: well under the size cap, deep enough to exhaust a stack if built recursively.
   const std::string deep = std::string(75'000, '[') + std::string(75'000, ']');
   Json body = save_body();
@@ -545,7 +751,7 @@ TEST_F(ConfigServiceTest, DeepNestingIsRefusedNamingTheKey) {
   const std::string key = "\"imagesCarrousel\":";
   const auto at = text.find(key) + key.size();
   text.replace(at, text.find(']', at) + 1 - at, deep);
-  auto res = client().Put(("/configuration/" + id_).c_str(), text, "application/json");
+  auto res = client().Put(("/configuration/" + id_).c_str(), session(), text, "application/json");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 406);
   EXPECT_EQ(Json::parse(res->body), "imagesCarrousel est imbriqué sur trop de niveaux (64 au plus)");
@@ -557,11 +763,29 @@ TEST_F(ConfigServiceTest, DeepNestingIsRefusedNamingTheKey) {
     EXPECT_EQ(res->status, 406);
     EXPECT_EQ(Json::parse(res->body), "password est imbriqué sur trop de niveaux (64 au plus)");
   }
-  // A deep text that is no object is refused as such.
-  res = client().Put(("/configuration/" + id_).c_str(), deep, "application/json");
-  ASSERT_TRUE(res);
-  EXPECT_EQ(res->status, 406);
-  EXPECT_EQ(get_record(), seed_);
+  // Every other shape too: a list at the top, a member whose name is empty, inside or alone.
+  const Json before = get_record();
+  const std::string too_deep = "Le corps de la requête est imbriqué sur trop de niveaux (64 au plus)";
+  struct Shape {
+    const char* name;
+    std::string text;
+  } shapes[] = {
+      {"top-level list", deep},
+      {"empty key alone", "{\"\":" + deep + "}"},
+      {"empty key among the record's", "{\"\":" + deep + "," + save_body().dump().substr(1)},
+      {"unnamed after named", save_body().dump().substr(0, save_body().dump().size() - 1) + ",\"\":" + deep + "}"},
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    res = client().Put(("/configuration/" + id_).c_str(), session(), shape.text, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 406);
+    EXPECT_EQ(Json::parse(res->body), too_deep);
+    res = client().Post("/configuration/password/validation", shape.text, "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 406);
+  }
+  EXPECT_EQ(get_record(), before);
 }
 
 // A raw loopback connection, for clients that misbehave on purpose.
@@ -592,7 +816,30 @@ bool closed_by_service(int fd, std::chrono::seconds within) {
   return false;
 }
 
+int status_without_body(int port, const std::string& head, std::chrono::seconds within, int* fd_out) {
+  const int fd = connect_raw(port);
+  if (fd < 0) return 0;
+  send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  std::string answer;
+  const auto end = std::chrono::steady_clock::now() + within;
+  char buffer[4096];
+  while (answer.find("\r\n") == std::string::npos && std::chrono::steady_clock::now() < end) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  if (fd_out != nullptr) {
+    *fd_out = fd;
+  } else {
+    close(fd);
+  }
+  return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
+}
+
 TEST_F(ConfigServiceTest, SlowAndHalfOpenClientsNeverBlockTheOthers) {
+  login();
   const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
   const std::string head = "GET /configuration HTTP/1.1\r\n" + host + "X-Slow: ";
   // Twelve clients sending their headers one byte every 300 ms, and four that send a save's
@@ -602,8 +849,8 @@ TEST_F(ConfigServiceTest, SlowAndHalfOpenClientsNeverBlockTheOthers) {
   std::vector<int> half_open;
   for (int i = 0; i < 4; ++i) {
     const int fd = connect_raw(port());
-    const std::string start = "PUT /configuration/" + id_ + " HTTP/1.1\r\n" + host +
-                              "Content-Type: application/json\r\nContent-Length: 5000\r\n\r\n{\"nomBorne\":";
+    const std::string start = "PUT /configuration/" + id_ + " HTTP/1.1\r\n" + host + "Authorization: Bearer " + token_ +
+                              "\r\nContent-Type: application/json\r\nContent-Length: 5000\r\n\r\n{\"nomBorne\":";
     ASSERT_EQ(send(fd, start.data(), start.size(), MSG_NOSIGNAL), static_cast<ssize_t>(start.size()));
     half_open.push_back(fd);
   }
@@ -631,18 +878,17 @@ TEST_F(ConfigServiceTest, SlowAndHalfOpenClientsNeverBlockTheOthers) {
   trickle.join();
   for (int fd : slow) close(fd);
   for (int fd : half_open) close(fd);
-  EXPECT_EQ(get_record(), seed_);
+  EXPECT_EQ(get_record()["nomBorne"], seed_["nomBorne"]);
 }
 
 class ConfigServiceLoadTest : public ConfigServiceTest {
  protected:
   // The state of a kiosk in use: a password, so saves carry firstConnection false.
   LoadSettings load_settings() {
-    EXPECT_EQ(post_password("/configuration/password", "Cassoulet")->status, 201);
+    login("Cassoulet");
     Json body = save_body();
-    body["firstConnection"] = false;
     EXPECT_EQ(put(body)->status, 200);
-    return LoadSettings{.port = port(), .id = id_, .save_body = body, .password = "Cassoulet"};
+    return LoadSettings{.port = port(), .id = id_, .save_body = body, .password = "Cassoulet", .token = token_};
   }
 };
 
@@ -694,6 +940,7 @@ TEST_F(ConfigServiceLoadTest, RecordIsACommittedOneAfterKillsUnderLoad) {
 }
 
 TEST_F(ConfigServiceTest, FullDiskDuringASaveKeepsTheOldRecord) {
+  login();
   // A first save, then a restart whose files may grow only a little: the next large save finds
   // the disk full. (A file-size limit stands in for the full disk; its signal is ignored, so
   // writes fail as they do on a full disk.)
@@ -737,10 +984,9 @@ TEST_F(ConfigServiceTest, FullDiskDuringASaveKeepsTheOldRecord) {
 }
 
 TEST_F(ConfigServiceTest, ReseedForgetsRecordAndPassword) {
-  ASSERT_EQ(post_password("/configuration/password", "Cassoulet")->status, 201);
+  login("Cassoulet");
   Json body = save_body();
   body["nomBorne"] = "Borne du fond";
-  body["firstConnection"] = false;
   ASSERT_EQ(put(body)->status, 200);
 
   start();  // a plain restart keeps everything
@@ -748,6 +994,9 @@ TEST_F(ConfigServiceTest, ReseedForgetsRecordAndPassword) {
 
   start({"--reseed"});
   EXPECT_EQ(get_record(), seed_);
+  // The sessions of the forgotten password end with it.
+  body["firstConnection"] = true;
+  EXPECT_EQ(put(body)->status, 401);
   EXPECT_EQ(post_password("/configuration/password/validation", "Cassoulet")->status, 409);
   EXPECT_EQ(post_password("/configuration/password", "Choucroute")->status, 201);
 }
@@ -755,15 +1004,17 @@ TEST_F(ConfigServiceTest, ReseedForgetsRecordAndPassword) {
 TEST_F(ConfigServiceTest, LogNamesRequestsButNoBodies) {
   const std::string secret = "Bouillabaisse-13";
   ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
-  EXPECT_EQ(post_password("/configuration/password/validation", secret)->status, 200);
+  login(secret);
   Json body = save_body();
   body["nomRestaurant"] = "Chez Marcel et fils";
-  ASSERT_EQ(put(body)->status, 406);  // firstConnection still true in the body
+  body["firstConnection"] = true;
+  ASSERT_EQ(put(body)->status, 406);
   ASSERT_EQ(service_->stop(), 0);
   const std::string log = read_bytes(log_file());
   EXPECT_NE(log.find("POST /configuration/password 201"), std::string::npos) << log;
   EXPECT_EQ(log.find(secret), std::string::npos);
   EXPECT_EQ(log.find("Chez Marcel"), std::string::npos);
+  EXPECT_EQ(log.find(token_), std::string::npos);
 }
 
 TEST_F(ConfigServiceTest, BusyPortIsAClearFailure) {
@@ -773,6 +1024,38 @@ TEST_F(ConfigServiceTest, BusyPortIsAClearFailure) {
   EXPECT_EQ(result.out.find("listening"), std::string::npos);
   EXPECT_NE(result.err.find("already in use"), std::string::npos) << result.err;
   EXPECT_EQ(client().Get("/configuration")->status, 200);
+}
+
+// A port free at the moment (the system's choice for a socket bound to port 0).
+int free_port() {
+  const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  getsockname(sock, reinterpret_cast<sockaddr*>(&address), &length);
+  close(sock);
+  return ntohs(address.sin_port);
+}
+
+TEST_F(ConfigServiceTest, ServesTheSocketSystemdHandsOver) {
+  service_.reset();
+  const int port = free_port();
+  std::string failure;
+  // The socket handed over wins over --port.
+  service_ =
+      ServiceProcess::start_activated(port, {"--port", "1", "--data", data_dir().string()}, log_file(), &failure);
+  ASSERT_TRUE(service_) << failure;
+  EXPECT_EQ(service_->port(), port);
+  EXPECT_EQ(get_record(), seed_);
+  // The Host check follows the socket's port.
+  auto res = client().Get("/configuration", {{"Host", "localhost:1"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 403);
+  login();
+  EXPECT_EQ(put(save_body())->status, 200);
+  EXPECT_EQ(service_->stop(), 0);
 }
 
 TEST(ConfigServiceCommandLine, DefaultDataFolderFollowsXdgThenHome) {
@@ -1011,55 +1294,64 @@ TEST(RecordChanges, NamesTheKeysAndTheKioskTextsThatDiffer) {
 }
 
 TEST_F(RecordCommandTest, HistoryListsSavesAndRestoreBringsOneBackWhileServing) {
+  // Before any password exists nothing saves over HTTP: these versions come from imports.
   const Json first = get_record();
-  save([](Json& b) { b["nomBorne"] = "Borne un"; });
-  const Json second = save([](Json& b) { b["nomBorne"] = "Borne deux"; });
-  const Json third = save([](Json& b) {
-    b["nomBorne"] = "Borne deux";
-    b["couleurPrincipale"] = "#102030";
-    b["traduction"]["panierbar"]["articles"] = "Produits";
-  });
+  auto import = [this](const std::function<void(Json&)>& edit) {
+    Json body = save_body();
+    edit(body);
+    std::ofstream(dir_ / "version.json") << body.dump();
+    const auto result = command({"--import", (dir_ / "version.json").string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    return get_record();
+  };
+  import([](Json& b) { b["nomBorne"] = "Borne un";
+});
+const Json second = import([](Json& b) { b["nomBorne"] = "Borne deux"; });
+const Json third = import([](Json& b) {
+  b["nomBorne"] = "Borne deux";
+  b["couleurPrincipale"] = "#102030";
+  b["traduction"]["panierbar"]["articles"] = "Produits";
+});
 
-  auto lines = history();
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].number, 3);
-  EXPECT_EQ(lines[0].changes, "couleurPrincipale, traduction.panierbar.articles");
-  EXPECT_EQ(lines[1].number, 2);
-  EXPECT_EQ(lines[1].changes, "nomBorne");
-  EXPECT_EQ(lines[2].number, 1);
-  EXPECT_EQ(lines[2].changes, "nomBorne");
+auto lines = history();
+ASSERT_EQ(lines.size(), 3u);
+EXPECT_EQ(lines[0].number, 3);
+EXPECT_EQ(lines[0].changes, "couleurPrincipale, traduction.panierbar.articles");
+EXPECT_EQ(lines[1].number, 2);
+EXPECT_EQ(lines[1].changes, "nomBorne");
+EXPECT_EQ(lines[2].number, 1);
+EXPECT_EQ(lines[2].changes, "nomBorne");
 
-  // The running service serves the restored record on its next GET; the restore is a save.
-  auto restored = command({"--restore", "1"});
-  EXPECT_EQ(restored.status, 0) << restored.err;
-  EXPECT_NE(restored.out.find("version 1 restored"), std::string::npos) << restored.out;
-  EXPECT_NE(restored.out.find("kept as version 4"), std::string::npos) << restored.out;
-  EXPECT_EQ(get_record(), first);
-  lines = history();
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[0].number, 4);
+// The running service serves the restored record on its next GET; the restore is a save.
+auto restored = command({"--restore", "1"});
+EXPECT_EQ(restored.status, 0) << restored.err;
+EXPECT_NE(restored.out.find("version 1 restored"), std::string::npos) << restored.out;
+EXPECT_NE(restored.out.find("kept as version 4"), std::string::npos) << restored.out;
+EXPECT_EQ(get_record(), first);
+lines = history();
+ASSERT_EQ(lines.size(), 4u);
+EXPECT_EQ(lines[0].number, 4);
 
-  // Undone by restoring what it replaced.
-  ASSERT_EQ(command({"--restore", "4"}).status, 0);
-  EXPECT_EQ(get_record(), third);
+// Undone by restoring what it replaced.
+ASSERT_EQ(command({"--restore", "4"}).status, 0);
+EXPECT_EQ(get_record(), third);
 
-  // Once a password exists, an older version comes back with firstConnection false, and the
-  // password and its back-off stay as they are.
-  ASSERT_EQ(post_password("/configuration/password", "Ratatouille")->status, 201);
-  EXPECT_EQ(post_password("/configuration/password/validation", "faux")->status, 403);
-  restored = command({"--restore", "3"});  // what the third save replaced
-  EXPECT_EQ(restored.status, 0) << restored.err;
-  EXPECT_NE(restored.out.find("firstConnection set to false"), std::string::npos) << restored.out;
-  Json expected = second;
-  expected["firstConnection"] = false;
-  EXPECT_EQ(get_record(), expected);
-  EXPECT_EQ(post_password("/configuration/password/validation", "Ratatouille")->status, 200);
-  Json body = save_body();
-  body["firstConnection"] = false;
-  EXPECT_EQ(put(body)->status, 200);
-}
+// Once a password exists, an older version comes back with firstConnection false, and the
+// password and its back-off stay as they are.
+login("Ratatouille");
+EXPECT_EQ(post_password("/configuration/password/validation", "faux")->status, 403);
+restored = command({"--restore", "3"});  // what the third save replaced
+EXPECT_EQ(restored.status, 0) << restored.err;
+EXPECT_NE(restored.out.find("firstConnection set to false"), std::string::npos) << restored.out;
+Json expected = second;
+expected["firstConnection"] = false;
+EXPECT_EQ(get_record(), expected);
+EXPECT_EQ(post_password("/configuration/password/validation", "Ratatouille")->status, 200);
+EXPECT_EQ(put(save_body())->status, 200);
+}  // namespace
 
 TEST_F(RecordCommandTest, HistoryKeepsTheLastFiftyVersions) {
+  login();
   for (int i = 1; i <= 55; ++i) save([i](Json& b) { b["delai"] = 60 + i; });
   const auto lines = history();
   ASSERT_EQ(lines.size(), 50u);
@@ -1073,9 +1365,8 @@ TEST_F(RecordCommandTest, HistoryKeepsTheLastFiftyVersions) {
 }
 
 TEST_F(RecordCommandTest, ExportThenImportCarriesTheRecordToAnotherKiosk) {
-  ASSERT_EQ(post_password("/configuration/password", "Gratin")->status, 201);
+  login("Gratin");
   const Json record = save([](Json& b) {
-    b["firstConnection"] = false;
     b["nomRestaurant"] = "Crêperie « Les Îles »";
     b["traduction"]["accueil"]["titre"] = "Bienvenue à bord";
     b["imagesBandeau"] = {"b1.png", "b2.png"};
@@ -1115,6 +1406,7 @@ TEST_F(RecordCommandTest, ExportThenImportCarriesTheRecordToAnotherKiosk) {
 }
 
 TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
+  login();
   const Json good = save([](Json& b) { b["nomBorne"] = "Avant"; });
   auto write = [this](const std::string& name, const std::string& text) {
     std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -1163,6 +1455,18 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
        {"--import", write("profond.json", deep_text)},
        1,
        {"imagesCarrousel est imbriqué sur trop de niveaux (64 au plus)"}},
+      {"nested too deep under an empty key",
+       {"--import", write("vide-profond.json", "{\"\":" + std::string(100'000, '[') + std::string(100'000, ']') + "}")},
+       1,
+       {"Le corps de la requête est imbriqué sur trop de niveaux (64 au plus)"}},
+      {"a list nested too deep",
+       {"--import", write("liste-profonde.json", std::string(100'000, '[') + std::string(100'000, ']'))},
+       1,
+       {"Le corps de la requête est imbriqué sur trop de niveaux (64 au plus)"}},
+      {"over the size cap",
+       {"--import", write("gros.json", std::string(kMaxBodyBytes + 1, ' '))},
+       1,
+       {"Requête trop volumineuse (1 Mio au plus)"}},
       {"unknown version", {"--restore", "99"}, 1, {"version 99: no such version in the history"}},
       {"version not a number", {"--restore", "un"}, 2, {"--restore needs a version number"}},
       {"two commands", {"--history", "--export", "-"}, 2, {"one of --history, --restore, --export, --import"}},
@@ -1176,6 +1480,12 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
     EXPECT_EQ(get_record(), good);
   }
   EXPECT_EQ(history().size(), versions);
+  // An endless standard input is read no further than a save's body may go.
+  const auto endless =
+      ServiceProcess::run_to_exit({"--data", data_dir().string(), "--import", "-"}, dir_ / "endless.log", "/dev/zero");
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_NE(endless.err.find("Requête trop volumineuse (1 Mio au plus)"), std::string::npos) << endless.err;
+  EXPECT_EQ(get_record(), good);
   // Into a folder where no service ran, a refused file stores not even the seed.
   const auto fresh = dir_ / "fresh-data";
   EXPECT_EQ(command({"--import", write("delai.json", bad_delay.dump())}, fresh).status, 1);
@@ -1187,12 +1497,14 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
   const auto second = command({"--restore", "1"});
   close(held);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("another --restore or --import is running"), std::string::npos) << second.err;
+  EXPECT_NE(second.err.find("another --restore, --import or --reset-password is running"), std::string::npos)
+      << second.err;
   EXPECT_EQ(get_record(), good);
   EXPECT_EQ(history().size(), versions);
 }
 
 TEST_F(RecordCommandTest, ASaveAndAnImportAtOnceLeaveOneWholeRecord) {
+  login();
   std::set<std::string> whole;  // every record that may be stored, as the service stores it
   whole.insert(get_record().dump());
   Json imported = save_body();
@@ -1215,7 +1527,8 @@ TEST_F(RecordCommandTest, ASaveAndAnImportAtOnceLeaveOneWholeRecord) {
   }
   std::thread writer([&] {
     auto cli = client();
-    for (const auto& body : sent) cli.Put(("/configuration/" + id_).c_str(), body.dump(), "application/json");
+    for (const auto& body : sent)
+      cli.Put(("/configuration/" + id_).c_str(), session(), body.dump(), "application/json");
   });
   for (int i = 0; i < 4; ++i) EXPECT_EQ(command({"--import", (dir_ / "importe.json").string()}).status, 0);
   writer.join();
@@ -1225,5 +1538,71 @@ TEST_F(RecordCommandTest, ASaveAndAnImportAtOnceLeaveOneWholeRecord) {
   for (const auto& version : versions) EXPECT_EQ(whole.count(version.dump()), 1u) << version.dump().substr(0, 300);
 }
 
-}  // namespace
+TEST_F(RecordCommandTest, ResetPasswordForgetsOnlyThePasswordWhileServing) {
+  login("Oublié");
+  const Json record = save([](Json& b) { b["nomBorne"] = "Borne gardée"; });
+  const std::string ended = token_;
+  const auto versions = history().size();
+  const auto reset = command({"--reset-password"});
+  ASSERT_EQ(reset.status, 0) << reset.err;
+  EXPECT_NE(reset.out.find("password is forgotten"), std::string::npos) << reset.out;
+  // The configuration stays, back at the first connection; nothing of the old password holds.
+  Json expected = record;
+  expected["firstConnection"] = true;
+  EXPECT_EQ(get_record(), expected);
+  EXPECT_EQ(history().size(), versions);
+  EXPECT_EQ(post_password("/configuration/password/validation", "Oublié")->status, 409);
+  Json body = save_body();
+  body["firstConnection"] = true;
+  EXPECT_EQ(put(body)->status, 401);
+  // The first connection again: a new password, a new session, and saves as before.
+  token_.clear();
+  login("Nouveau");
+  EXPECT_NE(token_, ended);
+  EXPECT_EQ(get_record()["firstConnection"], false);
+  EXPECT_EQ(put(save_body())->status, 200);
+  EXPECT_EQ(command({"--reset-password", "--data", (dir_ / "nowhere").string()}).status, 1);
+}
+
+TEST_F(RecordCommandTest, AsRootOnTheServiceUsersFolderActsAsThatUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The service's folder, owned by its user; the service stopped, as an installer may find it.
+  login();
+  save([](Json& b) { b["nomBorne"] = "Borne de nobody"; });
+  ASSERT_EQ(service_->stop(), 0);
+  service_.reset();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir()))
+    ASSERT_EQ(chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chown(data_dir().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  Json imported = save_body();
+  imported["nomBorne"] = "Importée par root";
+  const auto file = dir_ / "root-only.json";
+  std::ofstream(file) << imported.dump();
+  ASSERT_EQ(chmod(file.c_str(), 0600), 0);  // readable by root only: read before the switch
+
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--history"}, {"--export", "-"}, {"--restore", "1"}, {"--import", file.string()}, {"--reset-password"}}) {
+    SCOPED_TRACE(args.front());
+    const auto result = command(args);
+    EXPECT_EQ(result.status, 0) << result.err;
+  }
+  // Nothing in the folder is root's: the service's user can still open, lock and write all of it.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir())) {
+    SCOPED_TRACE(entry.path().string());
+    struct stat info {};
+    ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, nobody->pw_uid);
+  }
+  const auto seed_copy = dir_ / "seed.json";
+  std::filesystem::copy_file(KIOSK_CONFIG_SEED_FILE, seed_copy);
+  start({"--seed", seed_copy.string()});
+  EXPECT_EQ(get_record()["nomBorne"], "Importée par root");
+  struct stat served {};
+  ASSERT_EQ(stat(("/proc/" + std::to_string(service_->pid())).c_str(), &served), 0);
+  EXPECT_EQ(served.st_uid, nobody->pw_uid) << "served as root";
+}
+
+}  // namespace kiosk::config_service
 }  // namespace kiosk::config_service

@@ -17,16 +17,32 @@ struct ConnectionLimits {
   std::chrono::milliseconds idle_time{5'000};
   // Connections served at once; further ones wait for a free worker.
   std::size_t workers = 64;
+  // Bytes one request may bring, headers and body, whatever their framing: past it the
+  // connection is cut.
+  std::size_t request_bytes = 1024 * 1024 + 64 * 1024;
 };
 
 class GuardedServer : public httplib::Server {
  public:
   explicit GuardedServer(ConnectionLimits limits = {});
 
+  // Called from a handler: the connection it serves ends after this answer, so nothing more
+  // the client sends is read (an unread body would otherwise be taken for the next request).
+  static void close_connection_after_answer();
+
+  // Serves on a socket already listening (handed over by systemd) instead of binding one; its
+  // port, or -1 when it is not a TCP socket listening on 127.0.0.1.
+  int adopt_listening_socket(socket_t sock);
+
+  // Ends the accept loop. A socket systemd handed over is closed here but never shut down: it
+  // is systemd's, which goes on listening on it (and starts the service again on a request).
+  void stop_listening();
+
  private:
   bool process_and_close_socket(socket_t sock) override;
 
   ConnectionLimits limits_;
+  bool adopted_ = false;
 };
 
 }  // namespace kiosk::config_service

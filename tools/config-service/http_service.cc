@@ -5,15 +5,19 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 
+#include "guarded_server.h"
 #include "passwords.h"
 #include "record_keys.h"
 #include "record_rules.h"
 #include "request_bodies.h"
+#include "sessions.h"
 #include "store.h"
 
 namespace kiosk::config_service {
@@ -39,6 +43,44 @@ std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
+constexpr const char* kNoSessionText =
+    "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session";
+constexpr const char* kSessionEndedText =
+    "Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe";
+
+// The identifier of PUT /configuration/{id}; empty for any other path.
+std::string saved_record_id(const std::string& path) {
+  const std::string prefix = "/configuration/";
+  if (path.rfind(prefix, 0) != 0) return {};
+  const std::string id = path.substr(prefix.size());
+  return id.find('/') == std::string::npos ? id : std::string();
+}
+
+// Every body is bounded before it is read: its length given up front (no chunks), within the
+// cap, and as it is (no compression to expand). Methods the library reads a body for must
+// give the length.
+std::optional<Problem> body_framing_problem(const httplib::Request& req) {
+  if (req.has_header("Transfer-Encoding"))
+    return problem(411, "Le corps de la requête doit être envoyé d'un bloc, avec sa longueur (Content-Length)");
+  const bool reads_body = req.method == "POST" || req.method == "PUT" || req.method == "PATCH" || req.method == "PRI";
+  if (!req.has_header("Content-Length")) {
+    if (reads_body) return problem(411, "La longueur du corps de la requête (Content-Length) est obligatoire");
+    return std::nullopt;
+  }
+  if (req.get_header_value_count("Content-Length") != 1) return problem(400, "Content-Length donné plusieurs fois");
+  const std::string length = req.get_header_value("Content-Length");
+  std::uint64_t bytes = 0;
+  const auto [end, error] = std::from_chars(length.data(), length.data() + length.size(), bytes);
+  if (error == std::errc::result_out_of_range) return problem(413, kTooLargeText);
+  if (length.empty() || error != std::errc() || end != length.data() + length.size())
+    return problem(400, "Content-Length invalide");
+  if (bytes > kMaxBodyBytes) return problem(413, kTooLargeText);
+  const std::string encoding = lower(req.get_header_value("Content-Encoding"));
+  if (req.has_header("Content-Encoding") && encoding != "identity")
+    return problem(415, "Le corps de la requête ne doit pas être compressé");
+  return std::nullopt;
+}
+
 class Service {
  public:
   Service(Store& store, ServiceSettings settings) : store_(store), settings_(std::move(settings)) {}
@@ -54,17 +96,27 @@ class Service {
     return std::find(list.begin(), list.end(), origin) != list.end();
   }
 
-  // Refuses requests that name another host (a rebound DNS name) or come from a foreign page.
-  bool admit(const httplib::Request& req, httplib::Response& res) const {
-    if (!host_allowed(req)) {
-      reply_text(res, 403, "Hôte non autorisé");
-      return false;
+  // Runs before any body byte is read: a request naming another host (a rebound DNS name),
+  // coming from a foreign page, framing its body in a way that cannot be bounded first, or
+  // saving without an open session is answered at once, and its connection closed.
+  bool refuse_before_body(const httplib::Request& req, httplib::Response& res) {
+    if (!host_allowed(req)) return refuse(res, 403, "Hôte non autorisé");
+    if (req.has_header("Origin") && !origin_allowed(req.get_header_value("Origin")))
+      return refuse(res, 403, "Origine non autorisée");
+    if (auto framing = body_framing_problem(req)) return refuse(res, framing->status, framing->text);
+    if (req.method == "PUT") {
+      const std::string id = saved_record_id(req.path);
+      if (id.empty()) return false;  // no such route: 404 without reading
+      if (auto known = known_record(id); !known) return refuse(res, known.error());
+      if (auto session = open_session(req, id); !session) {
+        if (session.error().status == 401)
+          res.set_header("WWW-Authenticate", req.has_header("Authorization")
+                                                 ? "Bearer realm=\"kioskadmin\", error=\"invalid_token\""
+                                                 : "Bearer realm=\"kioskadmin\"");
+        return refuse(res, session.error());
+      }
     }
-    if (req.has_header("Origin") && !origin_allowed(req.get_header_value("Origin"))) {
-      reply_text(res, 403, "Origine non autorisée");
-      return false;
-    }
-    return true;
+    return false;
   }
 
   void add_cors_headers(const httplib::Request& req, httplib::Response& res) const {
@@ -75,21 +127,19 @@ class Service {
   }
 
   void preflight(const httplib::Request& req, httplib::Response& res) const {
-    if (!admit(req, res)) return;
     if (!req.has_header("Origin")) {
       reply_text(res, 400, "Requête de vérification CORS sans origine");
       return;
     }
     res.status = 204;
     res.set_header("Access-Control-Allow-Methods", "GET, PUT, POST, OPTIONS");
-    res.set_header("Access-Control-Allow-Headers", "Content-Type");
+    res.set_header("Access-Control-Allow-Headers", "Content-Type, Authorization");
     res.set_header("Access-Control-Max-Age", "600");
     if (req.get_header_value("Access-Control-Request-Private-Network") == "true")
       res.set_header("Access-Control-Allow-Private-Network", "true");
   }
 
-  void get_configuration(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
+  void get_configuration(const httplib::Request&, httplib::Response& res) {
     const auto record = store_.record();
     if (!record) return fail(res, record.error());
     if (!*record) return reply_text(res, 500, "Aucune configuration enregistrée");
@@ -98,12 +148,9 @@ class Service {
   }
 
   void put_configuration(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
     auto body = json_object_body(req.get_header_value("Content-Type"), req.body);
     if (!body) return fail(res, body.error());
     const std::string id = req.matches[1];
-    if (auto known = known_record(id); !known) return fail(res, known.error());
-
     auto record = record_to_save(std::move(*body), id);
     if (!record) return fail(res, record.error());
     const bool first_connection = (*record)[record_key::firstConnection].get<bool>();
@@ -121,7 +168,6 @@ class Service {
   }
 
   void create_password(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
     const auto& [id, password] = *request;
@@ -136,11 +182,10 @@ class Service {
     if (!hash) return fail(res, hash.error());
     const auto created = store_.create_password(id, *hash);
     if (!created) return fail(res, created.error());
-    reply_text(res, 201, "Mot de passe créé");
+    start_session(res, 201, id);
   }
 
   void check_password(const httplib::Request& req, httplib::Response& res) {
-    if (!admit(req, res)) return;
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
     const auto& [id, password] = *request;
@@ -164,7 +209,7 @@ class Service {
       if (backoff.failures != 0) {
         if (auto reset = store_.set_backoff(id, Backoff{}); !reset) return fail(res, reset.error());
       }
-      return reply_text(res, 200, "Mot de passe accepté");
+      return start_session(res, 200, id);
     }
     backoff.failures += 1;
     backoff.locked_until = now + lock_seconds_after(backoff.failures);
@@ -177,6 +222,36 @@ class Service {
   static void fail(httplib::Response& res, const Problem& problem) {
     if (!problem.detail.empty()) std::cerr << "kiosk-config-service: " << problem.detail << std::endl;
     reply(res, problem.status, answer_body(problem));
+  }
+
+  static bool refuse(httplib::Response& res, int status, const std::string& text) {
+    return refuse(res, problem(status, text));
+  }
+  static bool refuse(httplib::Response& res, const Problem& problem) {
+    fail(res, problem);
+    // What the client still sends is never read: the connection ends with this answer.
+    res.set_header("Connection", "close");
+    GuardedServer::close_connection_after_answer();
+    return true;
+  }
+
+  // The session a save presents (`Authorization: Bearer <token>`), used now; 401 without one.
+  Result<void> open_session(const httplib::Request& req, const std::string& id) {
+    const auto token = bearer_token(req.get_header_value("Authorization"));
+    if (!token) return problem(401, kNoSessionText);
+    const auto open = store_.use_session(id, session_hash(*token), now_seconds(), kSessionIdleSeconds);
+    if (!open) return open.error();
+    if (!*open) return problem(401, kSessionEndedText);
+    return {};
+  }
+
+  // A new session for the record `id`, its token in the answer's body (the only place it is
+  // ever written).
+  void start_session(httplib::Response& res, int status, const std::string& id) {
+    const NewSession session = new_session();
+    if (auto kept = store_.add_session(id, session.hash, now_seconds(), kSessionIdleSeconds, kMaxSessions); !kept)
+      return fail(res, kept.error());
+    reply(res, status, Json{{"token", session.token}});
   }
 
   Result<void> known_record(const std::string& id) {
@@ -212,7 +287,7 @@ std::string default_error_text(int status) {
   switch (status) {
     case 404: return "Ressource introuvable";
     case 405: return "Méthode non autorisée";
-    case 413: return "Requête trop volumineuse (1 Mio au plus)";
+    case 413: return kTooLargeText;
     case 414: return "Adresse trop longue";
     default: return status >= 500 ? kInternalFailureText : "Requête invalide";
   }
@@ -220,9 +295,7 @@ std::string default_error_text(int status) {
 
 }  // namespace
 
-std::vector<std::string> default_allowed_origins() {
-  return {"kiosk://localhost", "http://localhost:1420", "http://127.0.0.1:1420"};
-}
+std::vector<std::string> default_allowed_origins() { return {"kiosk://localhost"}; }
 
 void install_service(httplib::Server& server, Store& store, ServiceSettings settings) {
   auto service = std::make_shared<Service>(store, std::move(settings));
@@ -230,6 +303,10 @@ void install_service(httplib::Server& server, Store& store, ServiceSettings sett
   using Res = httplib::Response&;
 
   server.set_payload_max_length(kMaxBodyBytes);
+  server.set_pre_routing_handler([service](Req req, Res res) {
+    return service->refuse_before_body(req, res) ? httplib::Server::HandlerResponse::Handled
+                                                 : httplib::Server::HandlerResponse::Unhandled;
+  });
   server.Get("/configuration", [service](Req req, Res res) { service->get_configuration(req, res); });
   server.Put(R"(/configuration/([^/]+))", [service](Req req, Res res) { service->put_configuration(req, res); });
   server.Post("/configuration/password", [service](Req req, Res res) { service->create_password(req, res); });

@@ -1,9 +1,11 @@
 // The four requests of the configuration protocol over HTTP, with the guards around them:
-// Host check, exact-origin CORS, JSON-only bodies and a body size cap.
+// Host check, exact-origin CORS, bodies bounded before they are read, JSON-only bodies, and
+// saves only within a session a password check opened.
 #pragma once
-#include <cstddef>
 #include <string>
 #include <vector>
+
+#include "request_bodies.h"
 
 namespace httplib {
 class Server;
@@ -13,14 +15,13 @@ namespace kiosk::config_service {
 
 class Store;
 
-inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
-
 struct ServiceSettings {
   int port = 0;                              // the port bound, which the Host header must name
   std::vector<std::string> allowed_origins;  // exact origins allowed to read the answers
 };
 
-// The origins the program's page comes from: its private scheme, and the page's dev server.
+// The origin the program's page comes from, its private scheme. The page's development server
+// is allowed only when its scripts ask (--allow-origin).
 std::vector<std::string> default_allowed_origins();
 
 // Installs routes and guards on `server`; `store` must outlive it.

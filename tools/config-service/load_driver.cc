@@ -2,8 +2,6 @@
 
 #include <httplib.h>
 
-#include <thread>
-
 namespace kiosk::config_service::testing {
 namespace {
 
@@ -63,6 +61,15 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
   cli.set_read_timeout(60, 0);
   cli.set_keep_alive(true);
   const std::string put_path = "/configuration/" + settings_.id;
+  // Saves present the session given, then the one each right check of this client opens.
+  httplib::Headers session{{"Authorization", "Bearer " + settings_.token}};
+  auto take_session = [&](const httplib::Result& res) {
+    if (!res || res->status / 100 != 2) return false;
+    const Json body = Json::parse(res->body, nullptr, false);
+    if (!body.is_object() || !body.contains("token") || !body["token"].is_string()) return false;
+    session = {{"Authorization", "Bearer " + body["token"].get<std::string>()}};
+    return true;
+  };
   for (long n = 0; !stop && Clock::now() < end; ++n) {
     const auto started = Clock::now();
     std::string method;
@@ -94,7 +101,7 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
             std::lock_guard lock(mutex_);
             sent_.insert(stored);
           }
-          return cli.Put(put_path, body.dump(), "application/json");
+          return cli.Put(put_path, session, body.dump(), "application/json");
         }
         default: method = "GET"; return cli.Get("/configuration");
       }
@@ -116,7 +123,10 @@ void LoadDriver::client(int index, const std::atomic<bool>& stop, Clock::time_po
       note(figures, method + " answered " + std::to_string(status) + ": " + res->body.substr(0, 200));
       continue;
     }
-    if (method == "PUT") {
+    if (method == "POST" && status == 200 && !take_session(res)) {
+      ++figures.unexpected;
+      note(figures, "POST 200 without a session token: " + res->body.substr(0, 200));
+    } else if (method == "PUT") {
       std::lock_guard lock(mutex_);
       acknowledged_.insert(stored);
     } else if (method == "GET") {

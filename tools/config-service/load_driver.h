@@ -19,6 +19,7 @@ struct LoadSettings {
   std::string id;                    // the record's `_id`
   nlohmann::ordered_json save_body;  // a valid save body to vary (firstConnection false)
   std::string password;              // the right password; one check in four uses a wrong one
+  std::string token;                 // a session the password opened, for the first saves
   int clients = 8;
   std::chrono::milliseconds duration{5000};
 };

@@ -3,12 +3,15 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <systemd/sd-daemon.h>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <thread>
 
 #include "command_line.h"
+#include "data_owner.h"
 #include "guarded_server.h"
 #include "http_service.h"
 #include "passwords.h"
@@ -52,6 +55,7 @@ int main(int argc, char** argv) {
   const auto data_dir = options.data_dir.empty() ? cs::default_data_dir() : options.data_dir;
   if (data_dir.empty()) return fail("no data folder: set HOME or XDG_DATA_HOME, or give --data");
   if (options.command != cs::Command::kServe) return cs::run_record_command(options, data_dir, std::cout, std::cerr);
+  if (auto owner = cs::act_as_owner_of(data_dir); !owner) return fail(owner.error());
   std::error_code error;
   std::filesystem::create_directories(data_dir, error);
   if (error) return fail("cannot create " + data_dir.string() + ": " + error.message());
@@ -75,7 +79,16 @@ int main(int argc, char** argv) {
     cs::GuardedServer server;
     server.set_socket_options(plain_socket_options);
     int port = options.port;
-    if (port == 0) {
+    // Started by its socket unit, the service serves the socket systemd holds for it, so the
+    // port is never free for another program while the service restarts.
+    const int handed = sd_listen_fds(1);
+    if (handed < 0) return fail(std::string("cannot take the sockets systemd hands over: ") + std::strerror(-handed));
+    if (handed > 1) return fail("systemd handed over " + std::to_string(handed) + " sockets; the service serves one");
+    if (handed == 1) {
+      const int sock = SD_LISTEN_FDS_START;
+      port = sd_is_socket_inet(sock, AF_INET, SOCK_STREAM, 1, 0) > 0 ? server.adopt_listening_socket(sock) : -1;
+      if (port < 0) return fail("the socket systemd handed over is not a TCP socket listening on 127.0.0.1");
+    } else if (port == 0) {
       port = server.bind_to_any_port("127.0.0.1");
       if (port < 0) return fail("cannot listen on any port of 127.0.0.1");
     } else if (!server.bind_to_port("127.0.0.1", port)) {
@@ -92,7 +105,7 @@ int main(int argc, char** argv) {
       sigwait(&stop_signals, &signal_number);
       // stop() does nothing until the accept loop runs, and a signal may come just before it.
       while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      server.stop();
+      server.stop_listening();
     });
     stopper.detach();
 

@@ -7,8 +7,9 @@
 namespace kiosk::config_service {
 namespace {
 constexpr std::int64_t kFreeFailures = 3;
-constexpr std::int64_t kFirstLockSeconds = 5;
-constexpr std::int64_t kLongestLockSeconds = 15 * 60;
+constexpr std::int64_t kFirstLockSeconds = 2;
+// Never longer than a user retyping would notice: the right password is refused while locked.
+constexpr std::int64_t kLongestLockSeconds = 5;
 }  // namespace
 
 bool init_password_hashing() { return sodium_init() >= 0; }

@@ -18,7 +18,7 @@ Result<std::string> hash_password(const std::string& password);
 bool password_matches(const std::string& stored_hash, const std::string& password);
 
 // How long further checks are refused after `failures` wrong passwords in a row:
-// a few free tries, then a lock that doubles with each failure, up to a quarter of an hour.
+// a few free tries, then a lock that doubles with each failure, up to a few seconds.
 std::int64_t lock_seconds_after(std::int64_t failures);
 
 }  // namespace kiosk::config_service

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "data_owner.h"
 #include "record_changes.h"
 #include "record_keys.h"
 #include "record_rules.h"
@@ -156,13 +157,23 @@ int export_record(Store& store, const std::filesystem::path& file, std::ostream&
   return 0;
 }
 
+// At most what a save may bring, from a file or the standard input, so that an endless stream
+// is refused as a save's body would be.
+Result<std::string> read_bounded(std::istream& in) {
+  std::string text;
+  char chunk[64 * 1024];
+  while (text.size() <= kMaxBodyBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+    text.append(chunk, static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
+  if (text.size() > kMaxBodyBytes) return problem(413, kTooLargeText);
+  return text;
+}
+
 Result<std::string> read_whole(const std::filesystem::path& file) {
-  if (file == "-") return std::string{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
+  if (file == "-") return read_bounded(std::cin);
   std::ifstream in(file, std::ios::binary);
   if (!in) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return problem(0, std::string("cannot read it: ") + std::strerror(errno));
-  return text;
+  return read_bounded(in);
 }
 
 // The record to import, checked by the rules of a save (with their texts) before anything is
@@ -186,7 +197,11 @@ int save_adopted(Store& store, std::optional<std::int64_t> version, const std::o
   std::vector<std::string> notes;
   const auto saved = store.save_from(version, [&](const SaveBasis& basis) -> Result<std::string> {
     notes.clear();
-    return adopt(imported ? *imported : Json::parse(*basis.version), basis, notes);
+    if (imported) return adopt(*imported, basis, notes);
+    // A version is checked as a save's body is, with the same texts.
+    auto version_body = json_object_body("application/json", *basis.version);
+    if (!version_body) return version_body.error();
+    return adopt(std::move(*version_body), basis, notes);
   });
   if (!saved) return refuse(err, saved.error(), subject + ": ");
   for (const auto& note : notes) out << note << '\n';
@@ -205,6 +220,8 @@ int run_record_command(const Options& options, const std::filesystem::path& data
     if (!read) return refuse(err, read.error(), options.file.string() + ": ");
     imported = std::move(*read);
   }
+  // The file to import is read with the caller's rights; the data folder is its owner's.
+  if (auto owner = act_as_owner_of(data_dir); !owner) return refuse(err, owner.error());
   const auto file = data_dir / kFileName;
   std::error_code error;
   // Only an import creates the file: into a new folder it stores the seed first, as a start would.
@@ -216,11 +233,12 @@ int run_record_command(const Options& options, const std::filesystem::path& data
                                         : "no configuration is stored in " + data_dir.string() + " yet"));
   }
   std::optional<CommandLock> lock;
-  if (options.command == Command::kRestore || options.command == Command::kImport) {
+  if (options.command == Command::kRestore || options.command == Command::kImport ||
+      options.command == Command::kResetPassword) {
     lock.emplace(data_dir / "config-service.lock");
     if (!lock->taken())
-      return refuse(err, problem(0, "another --restore or --import is running on " + data_dir.string() +
-                                        "; nothing was changed"));
+      return refuse(err, problem(0, "another --restore, --import or --reset-password is running on " +
+                                        data_dir.string() + "; nothing was changed"));
   }
 
   auto opened = Store::open(file);
@@ -236,6 +254,11 @@ int run_record_command(const Options& options, const std::filesystem::path& data
       return save_adopted(store, std::nullopt, imported, options.file.string(), out, err);
     case Command::kRestore:
       return save_adopted(store, options.version, std::nullopt, "version " + std::to_string(options.version), out, err);
+    case Command::kResetPassword:
+      if (auto forgotten = store.forget_password(); !forgotten) return refuse(err, forgotten.error());
+      out << "the administration password is forgotten and its sessions ended; the configuration is kept.\n"
+             "kioskadmin asks for a new password at its next start (first connection).\n";
+      return 0;
     case Command::kServe: break;
   }
   return refuse(err, problem(0, "nothing to do"));

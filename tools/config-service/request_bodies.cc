@@ -31,9 +31,12 @@ Result<Json> json_object_body(const std::string& content_type, const std::string
     return problem(415, "Le corps de la requête doit être du JSON (Content-Type: application/json)");
   // Checked without building the value: the ordered parse copies nested values recursively.
   if (!Json::accept(body)) return problem(415, "Le corps de la requête n'est pas du JSON valide");
-  if (auto deep = json_input::find_excess_nesting(body); deep && !deep->key.empty())
-    return problem(
-        406, deep->key + " est imbriqué sur trop de niveaux (" + std::to_string(json_input::kMaxNesting) + " au plus)");
+  // Whatever the shape (a list, a member whose name is empty), nothing this deep is built.
+  if (auto deep = json_input::find_excess_nesting(body)) {
+    const std::string limit =
+        " est imbriqué sur trop de niveaux (" + std::to_string(json_input::kMaxNesting) + " au plus)";
+    return problem(406, deep->key.empty() ? "Le corps de la requête" + limit : deep->key + limit);
+  }
   Json value = Json::parse(body, nullptr, false);
   if (!value.is_object()) return problem(406, "Le corps de la requête doit être un objet JSON");
   return value;

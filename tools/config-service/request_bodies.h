@@ -3,11 +3,15 @@
 #pragma once
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <string>
 
 #include "problem.h"
 
 namespace kiosk::config_service {
+
+inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
+inline constexpr const char* kTooLargeText = "Requête trop volumineuse (1 Mio au plus)";
 
 // The body answered with a problem: its text as a JSON string, or {"message": [...]} for
 // missing keys.

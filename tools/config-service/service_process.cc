@@ -1,9 +1,12 @@
 #include "service_process.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,20 +27,23 @@ struct Spawned {
   int out_fd = -1;
 };
 
-Spawned spawn(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
+Spawned spawn(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
+              const std::filesystem::path& stdin_file = {}, const std::vector<std::string>& launcher = {}) {
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return {};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-  std::vector<std::string> all{KIOSK_CONFIG_SERVICE_EXE};
+  if (!stdin_file.empty()) posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_file.c_str(), O_RDONLY, 0);
+  std::vector<std::string> all = launcher;
+  all.push_back(KIOSK_CONFIG_SERVICE_EXE);
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (auto& arg : all) argv.push_back(arg.data());
   argv.push_back(nullptr);
   pid_t pid = -1;
-  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(out[1]);
   if (rc != 0) {
@@ -94,7 +100,56 @@ int wait_bounded(pid_t pid) {
   return -1;
 }
 
+// Waits (bounded) for the child's "listening on" line, after `poke` (which may open a
+// connection, closed once the line came): the port it names, or 0 (the child killed).
+template <class Poke>
+int wait_for_listening(const Spawned& child, const std::filesystem::path& stderr_file, std::string* failure,
+                       Poke poke) {
+  const int poked = poke();
+  const std::string prefix = "listening on http://127.0.0.1:";
+  const std::string out =
+      read_until(child.out_fd, [&](const std::string& text) { return text.find('\n') != std::string::npos; });
+  close(child.out_fd);
+  if (poked >= 0) close(poked);
+  int port = 0;
+  if (out.rfind(prefix, 0) == 0) port = std::atoi(out.c_str() + prefix.size());
+  if (port <= 0) {
+    kill(child.pid, SIGKILL);
+    wait_status(child.pid);
+    *failure = "no listening line; stdout: " + out + " stderr: " + read_file(stderr_file);
+    return 0;
+  }
+  return port;
+}
+
 }  // namespace
+
+std::optional<ServiceProcess> ServiceProcess::start_activated(int port, const std::vector<std::string>& args,
+                                                              const std::filesystem::path& stderr_file,
+                                                              std::string* failure) {
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+  const Spawned child = spawn(args, stderr_file, {}, {"systemd-socket-activate", "--listen=" + address});
+  if (child.pid < 0) {
+    *failure = "cannot start systemd-socket-activate";
+    return std::nullopt;
+  }
+  const int listening = wait_for_listening(child, stderr_file, failure, [port] {
+    // The first connection makes it hand the socket over; it waits in the backlog meanwhile.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int tries = 0; tries < 300; ++tries) {
+      const int sock = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      if (connect(sock, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) return sock;
+      close(sock);
+      usleep(10'000);
+    }
+    return -1;
+  });
+  if (listening <= 0) return std::nullopt;
+  return ServiceProcess(child.pid, listening);
+}
 
 std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::string>& args,
                                                     const std::filesystem::path& stderr_file, std::string* failure) {
@@ -103,23 +158,14 @@ std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::strin
     *failure = "cannot start " KIOSK_CONFIG_SERVICE_EXE;
     return std::nullopt;
   }
-  const std::string prefix = "listening on http://127.0.0.1:";
-  const std::string out =
-      read_until(child.out_fd, [&](const std::string& text) { return text.find('\n') != std::string::npos; });
-  close(child.out_fd);
-  int port = 0;
-  if (out.rfind(prefix, 0) == 0) port = std::atoi(out.c_str() + prefix.size());
-  if (port <= 0) {
-    kill(child.pid, SIGKILL);
-    wait_status(child.pid);
-    *failure = "no listening line; stdout: " + out + " stderr: " + read_file(stderr_file);
-    return std::nullopt;
-  }
+  const int port = wait_for_listening(child, stderr_file, failure, [] { return -1; });
+  if (port <= 0) return std::nullopt;
   return ServiceProcess(child.pid, port);
 }
 
-ExitResult ServiceProcess::run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
-  const Spawned child = spawn(args, stderr_file);
+ExitResult ServiceProcess::run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
+                                       const std::filesystem::path& stdin_file) {
+  const Spawned child = spawn(args, stderr_file, stdin_file);
   if (child.pid < 0) return {};
   ExitResult result;
   result.out = read_until(child.out_fd, [](const std::string&) { return false; });

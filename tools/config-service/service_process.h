@@ -22,8 +22,14 @@ class ServiceProcess {
   // with what the child wrote in `failure`.
   static std::optional<ServiceProcess> start(const std::vector<std::string>& args,
                                              const std::filesystem::path& stderr_file, std::string* failure);
+  // Started as systemd's socket activation does (systemd-socket-activate listening on
+  // 127.0.0.1:`port`, which hands the socket over at the first connection, made here).
+  static std::optional<ServiceProcess> start_activated(int port, const std::vector<std::string>& args,
+                                                       const std::filesystem::path& stderr_file, std::string* failure);
   // Runs the binary to its end (bounded), for command lines that must not start serving.
-  static ExitResult run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file);
+  // `stdin_file`, when given, is its standard input.
+  static ExitResult run_to_exit(const std::vector<std::string>& args, const std::filesystem::path& stderr_file,
+                                const std::filesystem::path& stdin_file = {});
 
   ServiceProcess(ServiceProcess&& other) noexcept;
   ServiceProcess& operator=(ServiceProcess&& other) noexcept;

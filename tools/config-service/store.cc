@@ -147,7 +147,9 @@ Result<std::unique_ptr<Store>> Store::open(const std::filesystem::path& file) {
          "CREATE TABLE IF NOT EXISTS password_backoff (id TEXT PRIMARY KEY,"
          " failures INTEGER NOT NULL, locked_until INTEGER NOT NULL);"
          "CREATE TABLE IF NOT EXISTS history (version INTEGER PRIMARY KEY AUTOINCREMENT,"
-         " replaced_at INTEGER NOT NULL, record TEXT NOT NULL);");
+         " replaced_at INTEGER NOT NULL, record TEXT NOT NULL);"
+         "CREATE TABLE IF NOT EXISTS session (hash TEXT PRIMARY KEY, id TEXT NOT NULL,"
+         " last_used INTEGER NOT NULL);");
     return {};
   });
   if (!created) return created.error();
@@ -167,7 +169,7 @@ Result<std::optional<StoredRecord>> Store::record() {
 Result<void> Store::reset(const StoredRecord& record) {
   return locked([&]() -> Result<void> {
     Transaction tx(db_);
-    exec(db_, "DELETE FROM admin_password; DELETE FROM password_backoff;");
+    exec(db_, "DELETE FROM admin_password; DELETE FROM password_backoff; DELETE FROM session;");
     keep_and_replace(db_, record);
     tx.commit();
     return {};
@@ -246,6 +248,17 @@ Result<void> Store::create_password(const std::string& id, const std::string& ha
   });
 }
 
+Result<void> Store::forget_password() {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    exec(db_,
+         "DELETE FROM admin_password; DELETE FROM password_backoff; DELETE FROM session;"
+         "UPDATE configuration SET record = json_set(record, '$.firstConnection', json('true'));");
+    tx.commit();
+    return {};
+  });
+}
+
 Result<Backoff> Store::backoff(const std::string& id) {
   return locked([&]() -> Result<Backoff> {
     Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
@@ -262,6 +275,50 @@ Result<void> Store::set_backoff(const std::string& id, const Backoff& backoff) {
                      " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
     upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
     return {};
+  });
+}
+
+Result<void> Store::add_session(const std::string& id, const std::string& hash, std::int64_t now,
+                                std::int64_t idle_seconds, int keep) {
+  return locked([&]() -> Result<void> {
+    Transaction tx(db_);
+    Statement ended(db_, "DELETE FROM session WHERE last_used < ?1");
+    ended.bind(1, now - idle_seconds).run();
+    Statement insert(db_, "INSERT OR REPLACE INTO session (hash, id, last_used) VALUES (?1, ?2, ?3)");
+    insert.bind(1, hash).bind(2, id).bind(3, now).run();
+    Statement trim(db_,
+                   "DELETE FROM session WHERE hash NOT IN"
+                   " (SELECT hash FROM session ORDER BY last_used DESC, rowid DESC LIMIT ?1)");
+    trim.bind(1, static_cast<std::int64_t>(keep)).run();
+    tx.commit();
+    return {};
+  });
+}
+
+Result<bool> Store::use_session(const std::string& id, const std::string& hash, std::int64_t now,
+                                std::int64_t idle_seconds) {
+  return locked([&]() -> Result<bool> {
+    Transaction tx(db_);
+    std::string owner;
+    std::int64_t last_used = 0;
+    {
+      Statement query(db_, "SELECT id, last_used FROM session WHERE hash = ?1");
+      query.bind(1, hash);
+      if (!query.step()) return false;
+      owner = query.text(0);
+      last_used = query.integer(1);
+    }
+    const bool ended = last_used < now - idle_seconds;
+    const bool open = owner == id && !ended;
+    if (open) {
+      Statement used(db_, "UPDATE session SET last_used = max(last_used, ?2) WHERE hash = ?1");
+      used.bind(1, hash).bind(2, now).run();
+    } else if (ended) {
+      Statement drop(db_, "DELETE FROM session WHERE hash = ?1");
+      drop.bind(1, hash).run();
+    }
+    tx.commit();
+    return open;
   });
 }
 

@@ -1,6 +1,6 @@
 // The service's storage: one SQLite file holding the configuration record, the history of the
-// records that saves replaced, the administration password hash and the password back-off
-// state. Every change is one transaction.
+// records that saves replaced, the administration password hash, the password back-off state
+// and the hashes of the session tokens. Every change is one transaction.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -65,8 +65,8 @@ class Store {
 
   Result<std::optional<StoredRecord>> record();
 
-  // Forgets the record, the password and the back-off, and stores `record` instead; the record
-  // it replaces is kept in the history.
+  // Forgets the record, the password, the back-off and the sessions, and stores `record`
+  // instead; the record it replaces is kept in the history.
   Result<void> reset(const StoredRecord& record);
 
   // Replaces the whole record (404 unknown id), keeping the old one in the history. `first_connection` must say "no
@@ -90,8 +90,20 @@ class Store {
   // (404 unknown id, 409 a password exists).
   Result<void> create_password(const std::string& id, const std::string& hash);
 
+  // Forgets the password, the back-off and the sessions, and sets the record's
+  // `firstConnection` back to true, in one transaction; the configuration stays.
+  Result<void> forget_password();
+
   Result<Backoff> backoff(const std::string& id);
   Result<void> set_backoff(const std::string& id, const Backoff& backoff);
+
+  // Keeps a new session of record `id` (its token's hash), started at `now`; sessions ended by
+  // `idle_seconds` without use are dropped, and the oldest beyond `keep` too.
+  Result<void> add_session(const std::string& id, const std::string& hash, std::int64_t now, std::int64_t idle_seconds,
+                           int keep);
+  // True when a session of record `id` with this hash is still open at `now`; it is then used
+  // (its idle time starts again). An ended one is dropped.
+  Result<bool> use_session(const std::string& id, const std::string& hash, std::int64_t now, std::int64_t idle_seconds);
 
  private:
   explicit Store(sqlite3* db) : db_(db) {}

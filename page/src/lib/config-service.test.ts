@@ -52,6 +52,35 @@ describe('configuration service client', () => {
     ]);
   });
 
+  it('sends the session an accepted password opened with the saves, and keeps it nowhere else', async () => {
+    const tokens = ['jeton-1', 'jeton-2'];
+    const service = fakeService({
+      create: () => json({ token: tokens[0] }, 201),
+      check: (request) => (request.body!.includes('"bon"') ? json({ token: tokens[1] }) : json('Mot de passe incorrect', 403)),
+      save: () => new Response('', { status: 200 }),
+    });
+    await putConfiguration('cfg', {});
+    await createPassword('cfg', 'bon');
+    await putConfiguration('cfg', {});
+    await expect(checkPassword('cfg', 'mauvais')).resolves.toBe(false);
+    await putConfiguration('cfg', {});
+    await expect(checkPassword('cfg', 'bon')).resolves.toBe(true);
+    await putConfiguration('cfg', {});
+    expect(service.sent('PUT').map((r) => r.headers.Authorization)).toEqual([undefined, 'Bearer jeton-1', 'Bearer jeton-1', 'Bearer jeton-2']);
+    expect(service.sent('POST').every((r) => r.headers.Authorization === undefined)).toBe(true);
+    expect(localStorage.length + sessionStorage.length).toBe(0);
+    expect(document.cookie).toBe('');
+  });
+
+  it('saves without a session when the service hands out none', async () => {
+    for (const answer of [() => new Response('', { status: 200 }), () => json('Mot de passe accepté'), () => json({ token: 42 })]) {
+      const service = fakeService({ check: answer, save: () => new Response('', { status: 200 }) });
+      await expect(checkPassword('cfg', 'x')).resolves.toBe(true);
+      await putConfiguration('cfg', {});
+      expect(service.sent('PUT')[0].headers).toEqual({ 'Content-Type': 'application/json' });
+    }
+  });
+
   it('lets a network failure of a password request through as a failure', async () => {
     fakeService({ check: networkDown, create: networkDown });
     await expect(checkPassword('cfg', 'x')).rejects.toThrow('Failed to fetch');

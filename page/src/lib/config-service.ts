@@ -9,6 +9,10 @@ export const LOAD_FAILED = 'Erreur de récupération de la configuration';
 
 const JSON_HEADERS = { 'Content-Type': 'application/json' };
 
+// The session the last accepted password opened, which saves present. In memory only: never
+// stored, never logged; a service that hands out none gets saves without it.
+let sessionToken: string | null = null;
+
 function request(path: string, init: RequestInit = {}): Promise<Response> {
   return fetch(CONFIG_SERVICE_URL + path, { credentials: 'omit', ...init });
 }
@@ -23,11 +27,33 @@ export async function getConfiguration(): Promise<unknown> {
 /** Replaces the whole record; the caller reads the answer's status and body. */
 export function putConfiguration(id: string, record: Record<string, unknown>): Promise<Response> {
   // The identifier comes from the service, but it still becomes one path segment and nothing more.
+  const headers = sessionToken === null ? JSON_HEADERS : { ...JSON_HEADERS, Authorization: `Bearer ${sessionToken}` };
   return request('/configuration/' + encodeURIComponent(id), {
     method: 'PUT',
-    headers: JSON_HEADERS,
+    headers,
     body: JSON.stringify(record),
   });
+}
+
+/** A save was sent within a session (a 401 then means that session has ended). */
+export function holdsSession(): boolean {
+  return sessionToken !== null;
+}
+
+/** Forgets the session, as a new start of the page does. */
+export function forgetSession() {
+  sessionToken = null;
+}
+
+// The `token` of an accepted password's answer, when the service gives one.
+async function sessionOf(response: Response): Promise<string | null> {
+  try {
+    const body: unknown = await response.json();
+    const token = (body as { token?: unknown } | null)?.token;
+    return typeof token === 'string' && token !== '' ? token : null;
+  } catch {
+    return null;
+  }
 }
 
 async function postPassword(path: string, id: string, password: string): Promise<boolean> {
@@ -36,6 +62,7 @@ async function postPassword(path: string, id: string, password: string): Promise
     headers: JSON_HEADERS,
     body: JSON.stringify({ id, password }),
   });
+  if (response.ok) sessionToken = await sessionOf(response);
   return response.ok;
 }
 

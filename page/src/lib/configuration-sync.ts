@@ -3,7 +3,7 @@
 // the popup is open sends nothing; only the latest save's answer is shown.
 
 import { useEffect, useRef } from 'react';
-import { getConfiguration, putConfiguration } from './config-service';
+import { getConfiguration, holdsSession, putConfiguration } from './config-service';
 import { buildSaveBody, readRecord } from './configuration-record';
 import { storeRecord, type PageStore, type SaveActions } from './page-store';
 import { loadRecordImages } from './record-images';
@@ -12,17 +12,30 @@ import { readSaveAnswer } from './save-answer';
 /** The save and the closing of its popup, for the page's store. */
 export function saveActions(store: PageStore): SaveActions {
   let saveRound = 0;
+  // Sends the record as it is now. A refusal because the session has ended asks for the
+  // password once per save: the edits stay in the store, and `saveAgain` sends them.
+  const send = (again: boolean) => {
+    const round = ++saveRound;
+    const current = store.getState();
+    const inSession = holdsSession();
+    void readSaveAnswer(putConfiguration(current.idConfig, buildSaveBody(current))).then((outcome) => {
+      if (round !== saveRound) return;
+      if (outcome.needsSession && inSession && !again) store.setState({ saveNeedsPassword: true });
+      else store.setState({ stateSave: outcome.stateSave, error: outcome.error });
+    });
+  };
   return {
     save: () => {
-      const current = store.getState();
-      if (current.loading) return;
-      const round = ++saveRound;
-      store.setState({ loading: true, stateSave: 'EN_COURS', error: '' });
-      void readSaveAnswer(putConfiguration(current.idConfig, buildSaveBody(current))).then((outcome) => {
-        if (round === saveRound) store.setState({ stateSave: outcome.stateSave, error: outcome.error });
-      });
+      if (store.getState().loading) return;
+      store.setState({ loading: true, stateSave: 'EN_COURS', error: '', saveNeedsPassword: false });
+      send(false);
     },
-    closeSave: () => store.setState({ loading: false }),
+    saveAgain: () => {
+      if (!store.getState().saveNeedsPassword) return;
+      store.setState({ saveNeedsPassword: false, stateSave: 'EN_COURS', error: '' });
+      send(true);
+    },
+    closeSave: () => store.setState({ loading: false, saveNeedsPassword: false }),
   };
 }
 

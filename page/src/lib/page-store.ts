@@ -36,6 +36,8 @@ export interface SaveActions {
   save: () => void;
   /** Closes the save popup; an answer still on its way is kept for nobody. */
   closeSave: () => void;
+  /** Sends the record again once the password has opened a new session (see `saveNeedsPassword`). */
+  saveAgain: () => void;
 }
 
 export interface TerminalTestActions {
@@ -69,6 +71,8 @@ export type PageState = PageValues &
     idConfig: string;
     stateSave: SaveState;
     error: string;
+    /** The save was refused because its session ended: the save popup asks for the password. */
+    saveNeedsPassword: boolean;
     terminalTest: TerminalTest;
   };
 
@@ -104,6 +108,7 @@ export function createPageStore(actions: (store: PageStore) => PageActions): Pag
     idConfig: '',
     stateSave: 'EN_COURS',
     error: '',
+    saveNeedsPassword: false,
     terminalTest: { underWay: false, state: 'EN_COURS', profil: '', error: '' },
     ...pageSetters(store),
     ...actions(store),

@@ -31,6 +31,18 @@ describe('reading the answer to a save', () => {
     }
   });
 
+  it('reads a 401 as a refusal for want of a session, with the service\'s text when it gives one', async () => {
+    const ended = 'Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe';
+    expect(await readSaveAnswer(answer(JSON.stringify(ended), 401))).toEqual({ stateSave: 'ECHEC', error: ended, needsSession: true });
+    for (const body of ['', '{"x":1}', '<html>']) {
+      expect(await readSaveAnswer(answer(body, 401)), body).toEqual({
+        stateSave: 'ECHEC',
+        error: 'Erreur lors de la mise à jour de la configuration',
+        needsSession: true,
+      });
+    }
+  });
+
   it('reports an unreadable 400 or 406 body with the reading failure', async () => {
     for (const status of [400, 406]) {
       const outcome = await readSaveAnswer(answer('<html>oops</html>', status));

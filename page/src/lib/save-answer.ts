@@ -7,6 +7,8 @@ export type { SaveState };
 export interface SaveOutcome {
   stateSave: Exclude<SaveState, 'EN_COURS'>;
   error: string;
+  /** Refused for want of a session (401): the password opens a new one. */
+  needsSession?: boolean;
 }
 
 export const MISSING_FIELDS = 'Champs manquants : ';
@@ -30,6 +32,16 @@ function missingKeys(body: unknown): string[] {
   return message.map((item: string) => item.split(' ')[0]);
 }
 
+// The service's own text when its body is one, else the generic failure.
+async function refusalText(response: Response): Promise<string> {
+  try {
+    const body: unknown = await response.json();
+    return typeof body === 'string' && body !== '' ? body : UPDATE_FAILED;
+  } catch {
+    return UPDATE_FAILED;
+  }
+}
+
 export async function readSaveAnswer(answer: Promise<Response>): Promise<SaveOutcome> {
   try {
     const response = await answer;
@@ -40,6 +52,8 @@ export async function readSaveAnswer(answer: Promise<Response>): Promise<SaveOut
         return { stateSave: 'ECHEC', error: asText(await response.json()) };
       case 400:
         return { stateSave: 'ECHEC', error: MISSING_FIELDS + missingKeys(await response.json()).join(', ') };
+      case 401:
+        return { stateSave: 'ECHEC', error: await refusalText(response), needsSession: true };
       default:
         return { stateSave: 'ECHEC', error: UPDATE_FAILED };
     }

@@ -11,6 +11,7 @@ const nothingAsync = async () => {};
 const noActions = () => ({
   save: nothing,
   closeSave: nothing,
+  saveAgain: nothing,
   startTerminalTest: nothing,
   closeTerminalTest: nothing,
   addImage: nothingAsync,

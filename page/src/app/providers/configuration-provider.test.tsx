@@ -1,7 +1,8 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { deferred, fakeHost, fakeService, fullRecord, json, networkDown, recordRead } from '../../test/fakes';
-import { openLoggedIn, renderPage } from '../../test/render-page';
+import { logIn, openLoggedIn, renderPage } from '../../test/render-page';
 import type { PageState } from '../../lib/page-store';
 import { usePageState } from '../../test/page-store';
 import { ConfigurationProvider } from './configuration-provider';
@@ -120,6 +121,69 @@ describe('save flow', () => {
       }
       unmount();
     }
+  });
+
+  it('a save refused because its session ended asks for the password, then sends the same edits again', async () => {
+    const ended = 'Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe';
+    let checks = 0;
+    const service = fakeService({
+      load: () => json(fullRecord()),
+      // The prompt's check, then a wrong and a right one in the popup.
+      check: () => [json({ token: 'ancien' }), json('Mot de passe incorrect', 403), json({ token: 'nouveau' })][checks++],
+      save: (request) => (request.headers.Authorization === 'Bearer nouveau' ? new Response('', { status: 200 }) : json(ended, 401)),
+    });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
+    const { user } = renderPage();
+    await logIn(user, host);
+    const name = await screen.findByLabelText('Nom de la borne');
+    await user.clear(name);
+    await user.type(name, 'Borne du comptoir');
+    await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+
+    const popup = await screen.findByRole('dialog', { name: 'Session expirée' });
+    expect(screen.queryByRole('dialog', { name: 'Sauvegarde de la configuration' })).not.toBeInTheDocument();
+    const field = screen.getByLabelText(/Votre session a expiré/);
+    await user.type(field, 'faux');
+    await user.click(within(popup).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText('Mauvais mot de passe. Veuillez réessayer.')).toBeInTheDocument();
+    expect(service.sent('PUT')).toHaveLength(1);
+    await user.clear(screen.getByLabelText('Mauvais mot de passe. Veuillez réessayer.'));
+    await user.type(screen.getByLabelText('Mauvais mot de passe. Veuillez réessayer.'), 'bon');
+    await user.click(within(popup).getByRole('button', { name: 'OK' }));
+
+    expect(await screen.findByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?")).toBeInTheDocument();
+    const [first, second] = service.sent('PUT');
+    expect(service.sent('PUT')).toHaveLength(2);
+    expect(first.headers.Authorization).toBe('Bearer ancien');
+    expect(second.headers.Authorization).toBe('Bearer nouveau');
+    expect(second.body).toBe(first.body);
+    expect(JSON.parse(second.body!)).toMatchObject({ nomBorne: 'Borne du comptoir' });
+  });
+
+  it('Retour from the password popup closes the save and keeps the edits for the next one', async () => {
+    const ended = 'Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe';
+    const service = fakeService({ load: () => json(fullRecord()), check: () => json({ token: 'ancien' }), save: () => json(ended, 401) });
+    const host = fakeHost({ get_carrousel: () => [], get_logo: () => '' });
+    const { user } = renderPage();
+    await logIn(user, host);
+    const name = await screen.findByLabelText('Nom de la borne');
+    await user.type(name, ' 2');
+    await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+    await user.click(within(await screen.findByRole('dialog', { name: 'Session expirée' })).getByRole('button', { name: 'Retour' }));
+    expect(screen.queryByRole('dialog')).not.toBeInTheDocument();
+    expect(screen.getByLabelText('Nom de la borne')).toHaveValue(`${fullRecord().nomBorne} 2`);
+    await user.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+    expect(await screen.findByRole('dialog', { name: 'Session expirée' })).toBeInTheDocument();
+    expect(service.sent('PUT')).toHaveLength(2);
+  });
+
+  it('shows a 401 to a save sent without a session as a refusal, with the service\'s text', async () => {
+    const refused = "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session";
+    await openLoggedIn(fullRecord(), { save: () => json(refused, 401) });
+    await userEvent.click(screen.getByRole('button', { name: 'Sauvegarder et quitter' }));
+    expect(await screen.findByText(refused)).toBeInTheDocument();
+    expect(screen.getByText('Impossible de sauvegarder la configuration.')).toBeInTheDocument();
+    expect(screen.queryByRole('dialog', { name: 'Session expirée' })).not.toBeInTheDocument();
   });
 
   it('after a failure, Retour and a new press start a new save shown as in progress', async () => {

@@ -5,10 +5,12 @@ import { Popup, PopupButtons, PopupWaiting } from '../../components/popup';
 import { OutcomeMessage } from '../../components/outcome-message';
 import { quit } from '../../lib/quit';
 import { usePage } from '../../lib/state/page-store-context';
+import { SessionPasswordPopup } from './session-password-popup';
 
 export function SavePopup() {
   const { t } = useTranslation();
-  const { stateSave, error, closeSave } = usePage('stateSave', 'error', 'closeSave');
+  const { stateSave, error, closeSave, saveNeedsPassword } = usePage('stateSave', 'error', 'closeSave', 'saveNeedsPassword');
+  if (saveNeedsPassword) return <SessionPasswordPopup />;
   const back = (
     <button type="button" className="popup-return" onClick={closeSave}>
       {t('popup.retour')}
