@@ -121,10 +121,6 @@ class GtkWebKitHost final : public WebHost {
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, options_.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    // A form page without 3D, video or large animations: painted without the GL stack, which
-    // otherwise loads a GL driver (or, without a GPU, a software one with its own compiler) into
-    // both processes, tens of MB before the first screen.
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (options_.allow_automation) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkWebKitHost::on_decide_policy), this);
