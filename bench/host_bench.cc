@@ -30,6 +30,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -134,13 +135,16 @@ std::vector<Process> engine_processes() {
   return found;
 }
 
-long peak_kb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// The kB figure of the line starting with `field` in /proc/<pid>/<file>; -1 when there is none.
+long proc_figure_kb(pid_t pid, const char* file, std::string_view field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
   return -1;
 }
+
+long peak_kb(pid_t pid) { return proc_figure_kb(pid, "status", "VmHWM:"); }
 
 void reset_peak(pid_t pid) {
   std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
@@ -148,23 +152,12 @@ void reset_peak(pid_t pid) {
 }
 
 // Proportional set size: each shared page counted once across the processes that map it.
-long pss_kb(pid_t pid) {
-  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(rollup, line))
-    if (line.rfind("Pss:", 0) == 0) return std::atol(line.c_str() + 4);
-  return -1;
-}
+long pss_kb(pid_t pid) { return proc_figure_kb(pid, "smaps_rollup", "Pss:"); }
 
-json pss_now() {
-  json out = {{"ui", pss_kb(::getpid())}};
-  for (const Process& process : engine_processes()) out[process.name] = pss_kb(process.pid);
-  return out;
-}
-
-json peaks_now() {
-  json out = {{"ui", peak_kb(::getpid())}};
-  for (const Process& process : engine_processes()) out[process.name] = peak_kb(process.pid);
+// One figure (kB) of this process and of each engine process it started.
+json per_process(long (*figure)(pid_t)) {
+  json out = {{"ui", figure(::getpid())}};
+  for (const Process& process : engine_processes()) out[process.name] = figure(process.pid);
   return out;
 }
 
@@ -284,7 +277,7 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
                      return Outcome::null();
                    }});
   table.push_back({"bench_peak", {{"label", ArgType::Text}}, [](const kiosk::host::Args& args) {
-                     std::printf("peak %s %s\n", args.text("label").c_str(), peaks_now().dump().c_str());
+                     std::printf("peak %s %s\n", args.text("label").c_str(), per_process(peak_kb).dump().c_str());
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
@@ -361,7 +354,7 @@ int run_cold_child(const fs::path& dir, bool real_page) {
                    false});
   table.push_back({"bench_memory",
                    {},
-                   [](const kiosk::host::Args&) -> Outcome { end_child("memory " + pss_now().dump()); },
+                   [](const kiosk::host::Args&) -> Outcome { end_child("memory " + per_process(pss_kb).dump()); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
 
