@@ -12,7 +12,9 @@ build=build/asan/fuzz
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$PWD/fuzz/lsan-suppressions.txt}"
 harnesses=("$@")
 [ ${#harnesses[@]} -eq 0 ] && harnesses=(dispatcher service_bodies ticket image_name scenario)
-printf '%-16s %8s %12s %10s %8s %s\n' harness seconds executions exec/s corpus result
+# Inputs a second each harness should reach: the ticket lays out and writes a PDF per input.
+goal_of() { [ "$1" = ticket ] && echo 100 || echo 1000; }
+printf '%-16s %8s %12s %10s %8s %8s %s\n' harness seconds executions inputs/s goal corpus result
 total=0
 failed=0
 for name in "${harnesses[@]}"; do
@@ -27,7 +29,10 @@ for name in "${harnesses[@]}"; do
   speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)
   result=ok
   [ "$rc" -ne 0 ] && { result="FAILED (see $log)"; failed=1; }
-  printf '%-16s %8s %12s %10s %8s %s\n' "$name" "$seconds" "${runs:-?}" "${speed:-?}" "$(ls "$out/corpus" | wc -l)" "$result"
+  goal=$(goal_of "$name")
+  [ "${speed:-0}" -lt "$goal" ] && result="$result, under the goal"
+  printf '%-16s %8s %12s %10s %8s %8s %s\n' "$name" "$seconds" "${runs:-?}" "${speed:-?}" ">= $goal" \
+    "$(ls "$out/corpus" | wc -l)" "$result"
   total=$((total + ${runs:-0}))
 done
 echo "executions in all: $total"

@@ -30,6 +30,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -134,22 +135,29 @@ std::vector<Process> engine_processes() {
   return found;
 }
 
-long peak_kb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+// The kB figure of the line starting with `field` in /proc/<pid>/<file>; -1 when there is none.
+long proc_figure_kb(pid_t pid, const char* file, std::string_view field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
   std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  while (std::getline(in, line))
+    if (line.rfind(field, 0) == 0) return std::atol(line.c_str() + field.size());
   return -1;
 }
+
+long peak_kb(pid_t pid) { return proc_figure_kb(pid, "status", "VmHWM:"); }
 
 void reset_peak(pid_t pid) {
   std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
   clear << "5";
 }
 
-json peaks_now() {
-  json out = {{"ui", peak_kb(::getpid())}};
-  for (const Process& process : engine_processes()) out[process.name] = peak_kb(process.pid);
+// Proportional set size: each shared page counted once across the processes that map it.
+long pss_kb(pid_t pid) { return proc_figure_kb(pid, "smaps_rollup", "Pss:"); }
+
+// One figure (kB) of this process and of each engine process it started.
+json per_process(long (*figure)(pid_t)) {
+  json out = {{"ui", figure(::getpid())}};
+  for (const Process& process : engine_processes()) out[process.name] = figure(process.pid);
   return out;
 }
 
@@ -262,13 +270,14 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
 
   using kiosk::host::ArgType;
   kiosk::host::CommandTable table = images.commands();
+  table.push_back({"bench_nothing", {}, [](const kiosk::host::Args&) { return Outcome::null(); }});
   table.push_back({"bench_peak_reset", {}, [](const kiosk::host::Args&) {
                      reset_peak(::getpid());
                      for (const Process& process : engine_processes()) reset_peak(process.pid);
                      return Outcome::null();
                    }});
   table.push_back({"bench_peak", {{"label", ArgType::Text}}, [](const kiosk::host::Args& args) {
-                     std::printf("peak %s %s\n", args.text("label").c_str(), peaks_now().dump().c_str());
+                     std::printf("peak %s %s\n", args.text("label").c_str(), per_process(peak_kb).dump().c_str());
                      std::fflush(stdout);
                      return Outcome::null();
                    }});
@@ -301,6 +310,8 @@ constexpr char kFirstRenderScript[] = R"JS(((awaitTakeOver) => {
     const figures = [rendered, performance.timeOrigin, navigation ? navigation.responseEnd : 0,
                      navigation ? navigation.domContentLoadedEventStart : 0, takenOver].join(' ');
     window.__kioskadmin_invoke({ cmd: 'bench_rendered', callback: 0, error: 0, since_navigation: figures });
+    // The memory of the first screen, once the start-up's work has settled.
+    setTimeout(() => window.__kioskadmin_invoke({ cmd: 'bench_memory', callback: 0, error: 0 }), 1500);
   };
   const seeContent = () => {
     const root = document.getElementById('root');
@@ -334,9 +345,16 @@ int run_cold_child(const fs::path& dir, bool real_page) {
   table.push_back({"bench_rendered",
                    {{"since_navigation", kiosk::host::ArgType::Text}},
                    [started, &host_made](const kiosk::host::Args& args) -> Outcome {
-                     end_child("rendered " + std::to_string(started) + " " + std::to_string(host_made) + " " +
-                               std::to_string(now_ns()) + " " + args.text("since_navigation"));
+                     std::printf("rendered %lld %lld %lld %s\n", static_cast<long long>(started),
+                                 static_cast<long long>(host_made), static_cast<long long>(now_ns()),
+                                 args.text("since_navigation").c_str());
+                     std::fflush(stdout);
+                     return Outcome::null();
                    },
+                   false});
+  table.push_back({"bench_memory",
+                   {},
+                   [](const kiosk::host::Args&) -> Outcome { end_child("memory " + per_process(pss_kb).dump()); },
                    false});
   kiosk::host::Dispatcher dispatcher(std::move(table));
 
@@ -523,6 +541,10 @@ int run_parent(int cold_runs) {
         std::to_string(trip["ours"]["count"].get<int>()) + " calls each; page timer resolution " +
         fixed(results["timerResolution"].get<double>(), 3, "ms") + " (per-call medians: ours " +
         fixed(trip["ours"]["median"], 0, "ms") + ", fetch " + fixed(trip["fetch"]["median"], 0, "ms") + ")");
+    if (trip.contains("onUiThread"))
+      notes.push_back("    a command run on the UI thread (no worker), same blocks: " +
+                      fixed(trip["onUiThread"]["medianOfBlockMeans"], 3, "ms") + " (" +
+                      ratio_text(trip["onUiThread"]["medianOfBlockMeans"], base) + ")");
   }
   if (results.is_object() && results.contains("large")) {
     for (const json& size : results["large"]) {
@@ -605,6 +627,7 @@ int run_parent(int cold_runs) {
   std::vector<double> page_ms, empty_ms, page_received_ms, empty_received_ms, page_scripts_ms, page_exec_ms,
       empty_exec_ms, page_nav_ms, empty_nav_ms, page_origin_ms, empty_origin_ms, page_made_ms, empty_made_ms,
       page_report_ms, empty_report_ms, page_document_ms, empty_document_ms, page_taken_over_ms, page_answer_nav_ms;
+  std::vector<json> page_pss_kb, empty_pss_kb;
   for (int i = -1; cold_runs > 0 && i < cold_runs && !failed; ++i) {
     for (bool real_page : {true, false}) {
       std::string mode = real_page ? "page" : "empty";
@@ -622,6 +645,10 @@ int run_parent(int cold_runs) {
                   &time_origin, &document_end, &scripts_run, &taken_over);
       if (real_page && i >= 0) page_scripts_ms.push_back(scripts_run);
       if (i < 0) continue;
+      if (std::optional<std::string> memory = line_with(run, "memory ")) {
+        json kb = json::parse(*memory, nullptr, false);
+        if (kb.is_object()) (real_page ? page_pss_kb : empty_pss_kb).push_back(kb);
+      }
       double origin = time_origin - run.spawned_wall_ms;
       (real_page ? page_nav_ms : empty_nav_ms).push_back(since_navigation);
       (real_page ? page_origin_ms : empty_origin_ms).push_back(origin);
@@ -668,6 +695,33 @@ int run_parent(int cold_runs) {
         " (received by the host, the page's report once it answers: page " + fixed(median(page_received_ms), 1, "ms") +
         ", empty " + fixed(median(empty_received_ms), 1, "ms") + ", " +
         ratio_text(median(page_received_ms), median(empty_received_ms)) + ")");
+  }
+
+  if (!page_pss_kb.empty() && !empty_pss_kb.empty()) {
+    // Medians per process and of the sums, in MiB.
+    auto of = [](const std::vector<json>& runs, const char* process) {
+      std::vector<double> values;
+      for (const json& run : runs) {
+        double sum = 0;
+        for (const auto& [name, kb] : run.items())
+          if (!process || name == process) sum += kb.get<double>();
+        values.push_back(sum / 1024);
+      }
+      return median(values);
+    };
+    double ours = of(page_pss_kb, nullptr), base = of(empty_pss_kb, nullptr);
+    rows.push_back({"(e) PSS at the first screen, UI + engine processes (median)", fixed(ours, 0, "MiB"),
+                    fixed(base, 0, "MiB"), ratio_text(ours, base), "<= 300 MiB", ours <= 300 ? "met" : "NOT met"});
+    std::string split;
+    const std::pair<const char*, const char*> parts[] = {
+        {"ui", "UI"}, {"WebKitWebProces", "web process"}, {"WebKitNetworkPr", "network process"}};
+    for (const auto& [process, label] : parts)
+      split += std::string(" ") + label + " " + fixed(of(page_pss_kb, process), 0, "MiB") + " (empty page " +
+               fixed(of(empty_pss_kb, process), 0, "MiB") + ");";
+    notes.push_back(
+        "(e) proportional set size (smaps_rollup) of the program and the engine processes it started, "
+        "1.5 s after the page answers input (the empty page: after its first render):" +
+        split);
   }
 
   std::printf("\n");

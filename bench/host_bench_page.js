@@ -72,9 +72,12 @@ async function roundTrips() {
   const blocks = Math.ceil(setup.roundTrips / block);
   const ours = { each: [], blockMeans: [] };
   const fetches = { each: [], blockMeans: [] };
+  const onUiThread = { each: [], blockMeans: [] };
   const runs = [
     [ours, () => timedCall('get_carrousel', { images: [] }).then(({ at }) => at)],
     [fetches, () => fetch('/tiny.txt').then((r) => r.text()).then(() => performance.now())],
+    // A command that runs on the UI thread: the same road without the worker.
+    [onUiThread, () => timedCall('bench_nothing').then(({ at }) => at)],
   ];
   for (const [, once] of runs) for (let i = 0; i < 100; ++i) await once();  // warm-up
   for (let b = 0; b < blocks; ++b) {
@@ -89,7 +92,7 @@ async function roundTrips() {
     }
   }
   const summary = (f) => ({ median: median(f.each), medianOfBlockMeans: median(f.blockMeans), count: f.each.length });
-  return { ours: summary(ours), fetch: summary(fetches) };
+  return { ours: summary(ours), fetch: summary(fetches), onUiThread: summary(onUiThread) };
 }
 
 function check(answer, size) {

@@ -1,16 +1,18 @@
 // The images panels through the real program: pictures chosen in the real GTK file chooser (driven
 // with xdotool on the test's X display), shown, one deleted, then saved; the record names exactly
 // the remaining files and the image folder holds them. Lists longer than their boxes scroll under
-// the real mouse wheel to their last entries. Also the page's speed with a large carousel.
+// the real mouse wheel to their last entries. Pictures over the size limit are refused, in the
+// folder and in the chooser, while the window goes on answering.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { copyFileSync, existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { closeSync, copyFileSync, existsSync, ftruncateSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { By, until } from 'selenium-webdriver';
 import { answerFileChooser, makeSandbox, readRepoSeed, startConfigService, startDisplay, startProgram } from './harness.mjs';
 import { logIn } from './page-locators.mjs';
+import { pageState, press } from './window-input.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const WAIT = 20000;
@@ -207,4 +209,71 @@ test('six carousel and five banner pictures: each list scrolls to its last entry
   assert.deepEqual(stored.imagesCarrousel, carrousel.slice(0, -1));
   assert.deepEqual(stored.imagesBandeau, bandeau.slice(0, -1));
   assert.deepEqual(program.errorLines(), []);
+});
+
+// A sparse file: 1.3 GB to every reader, no room on the disk.
+function sparse(file, bytes) {
+  const fd = openSync(file, 'w');
+  ftruncateSync(fd, bytes);
+  closeSync(fd);
+  return file;
+}
+
+const tooLarge = (shown) => `${shown} dépasse la taille maximale d'une image (32 Mo)`;
+
+test('a 1.3 GB picture is refused at once, in the folder and in the chooser, and the window goes on answering', { timeout: 240000 }, async (t) => {
+  const { sandbox, outside } = await setUp(t, { imagesCarrousel: ['carrousel-1.jpg', 'enorme.png', 'carrousel-2.jpg'], imageLogo: 'enorme.png' });
+  const GB13 = 1.3e9;
+  sparse(join(sandbox.dirs.images, 'enorme.png'), GB13);
+  const chosen = sparse(join(outside, 'photo-geante.jpg'), GB13);
+  const small = picture(outside, 'petite.png', 'red');
+  const display = await startDisplay();
+  const program = await startProgram(t, { display, sandbox });
+  const { driver } = program;
+  await logIn(driver, PASSWORD);
+
+  // The start-up reads: the other pictures are shown, the huge one leaves empty places.
+  await driver.wait(async () => (await pictures(driver, '.carrousel-images img')).filter((p) => p.src).length === 2, WAIT);
+  assert.deepEqual(
+    (await pictures(driver, '.carrousel-images img')).map((p) => p.src),
+    [`data:image;base64,${base64Of(join(SAMPLES, 'carrousel-1.jpg'))}`, '', `data:image;base64,${base64Of(join(SAMPLES, 'carrousel-2.jpg'))}`],
+  );
+  assert.equal((await pictures(driver, '.logo-image img'))[0].src, '');
+  const folderPath = `${sandbox.dirs.images}/enorme.png`;
+  const lines = await program.errorLinesWhen((found) => found.length >= 2);
+  assert.ok(lines.includes(`[ERROR] Error reading image : ${tooLarge('enorme.png')}`), lines.join('\n'));
+  assert.ok(lines.includes(`[ERROR] Impossible de trouver l'image : ${tooLarge(folderPath)}`), lines.join('\n'));
+
+  // Each command answers the refusal, and the call behind it is not held back.
+  await driver.executeScript(`
+    window.__inputs = [];
+    for (const type of ['mousedown', 'keydown']) window.addEventListener(type, (event) => window.__inputs.push(type), true);`);
+  const started = Date.now();
+  const [list, logo, next] = await Promise.all([
+    program.call('get_carrousel', { images: ['enorme.png', 'enorme.png', 'logo.png'] }),
+    program.call('get_logo', { logo: 'enorme.png' }),
+    program.call('get_logo', { logo: 'logo.png' }),
+  ]);
+  t.diagnostic(`three calls, two of them refusals, answered in ${Date.now() - started} ms`);
+  assert.deepEqual(list, { ok: true, value: ['', '', base64Of(join(SAMPLES, 'logo.png'))] });
+  assert.deepEqual(logo, { ok: false, value: `Error reading image : ${tooLarge('enorme.png')}` });
+  assert.deepEqual(next, { ok: true, value: base64Of(join(SAMPLES, 'logo.png')) });
+  await press('click');
+  await press('key');
+  await driver.wait(async () => (await pageState(program)).inputs.length === 2, WAIT);
+
+  // Chosen in the file chooser: refused before anything is copied; the list stays as it was.
+  await (await shown(driver, byButton('Ajouter une image'))).click();
+  await answerFileChooser(display, chosen);
+  const copyText = `Problème lors de la copie du fichier : ${tooLarge(chosen)}`;
+  const refused = await program.errorLinesWhen((found) => found.includes(`[ERROR] ${copyText}`), WAIT);
+  assert.ok(refused.includes(`[ERROR] ${copyText}`), refused.join('\n'));
+  assert.equal(existsSync(join(sandbox.dirs.images, 'photo-geante.jpg')), false);
+  assert.equal((await pictures(driver, '.carrousel-images img')).length, 3);
+
+  // The next picture is added as usual.
+  await (await shown(driver, byButton('Ajouter une image'))).click();
+  await answerFileChooser(display, small);
+  await driver.wait(async () => (await pictures(driver, '.carrousel-images img')).length === 4, WAIT);
+  assert.equal((await pictures(driver, '.carrousel-images img'))[3].src, `data:image;base64,${base64Of(small)}`);
 });

@@ -1,16 +1,20 @@
 // Any texts -> the test ticket as a one-page PDF, or its clear failure. The input holds the
-// texts separated by NUL bytes; printing is never started.
+// texts separated by NUL bytes. What does not depend on the input is made once: the font
+// family (one font map for the whole run, as one ticket's command would load it) and the
+// temporary folder; the texts then go through the command's own steps, the document, its
+// layout and the PDF, and the command itself for the texts it refuses before loading fonts.
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "fuzz_input.h"
 #include "platform/error_log.h"
 #include "platform/paths.h"
+#include "ticket/font_family.h"
+#include "ticket/pdf_render.h"
 #include "ticket/ticket_commands.h"
+#include "ticket/ticket_document.h"
 
 namespace fs = std::filesystem;
 
@@ -18,11 +22,15 @@ namespace {
 
 struct Setup {
   kiosk::platform::Paths paths = kiosk::platform::default_paths();
+  std::unique_ptr<kiosk::ticket::FontFamily> family;
   Setup() {
     char pattern[] = "/tmp/kiosk-ticket-fuzz-XXXXXX";
     if (!::mkdtemp(pattern)) std::abort();
     paths.temp_folder = pattern;
     kiosk::platform::set_log_sink([](std::string_view) {});
+    auto loaded = kiosk::ticket::FontFamily::load(paths.fonts_folder, kiosk::ticket::kTicketFamily);
+    if (!loaded) std::abort();
+    family = std::move(*loaded);
   }
   ~Setup() { fs::remove_all(paths.temp_folder); }
 };
@@ -34,6 +42,12 @@ const Setup& setup() {
 
 }  // namespace
 
+// Made before the first input, so what the fonts keep is not taken for that input's leak.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  (void)setup();
+  return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string input = kiosk::fuzzing::expand_input(data, size);
   std::vector<std::string> texts;
@@ -42,21 +56,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.push_back(input.substr(start, end - start));
   texts.push_back(input.substr(start));
 
-  const fs::path pdf = fs::path(setup().paths.temp_folder) / "test.pdf";
-  fs::remove(pdf);
-  bool started = false;
-  const auto outcome =
-      kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
-        started = true;
-        return kiosk::platform::Result<long>{1L};
-      });
-  if (!outcome.ok()) {
-    // The clear failure: a text, and nothing printed.
-    if (outcome.json().size() < 3 || started) std::abort();
+  if (texts.size() < 4) {
+    // Refused before anything is built: a clear text, and nothing printed.
+    bool started = false;
+    const auto outcome =
+        kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
+          started = true;
+          return kiosk::platform::Result<long>{1L};
+        });
+    if (outcome.ok() || outcome.json().size() < 3 || started) std::abort();
     return 0;
   }
-  std::ifstream in(pdf, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (!started || bytes.rfind("%PDF-", 0) != 0 || bytes.find("/Count 1\n") == std::string::npos) std::abort();
+  const auto ticket = kiosk::ticket::build_test_ticket(*setup().family, {texts[0], texts[1], texts[2], texts[3]});
+  if (!ticket) {
+    if (ticket.error().text.empty()) std::abort();
+    return 0;
+  }
+  const auto pdf = kiosk::ticket::render_pdf(*ticket);
+  if (!pdf || pdf->rfind("%PDF-", 0) != 0 || pdf->find("/Count 1\n") == std::string::npos) std::abort();
   return 0;
 }

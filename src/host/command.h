@@ -73,6 +73,9 @@ struct Command {
   std::function<Outcome(const Args&)> run;
   bool answers = true;  // false for `quit`: the program ends, nothing is sent back
   Runs runs = Runs::UiThread;
+  // For a Worker command, the calls with nothing to wait for (no file to read): they run in their
+  // turn on the UI thread, which spares the call two thread switches.
+  std::function<bool(const Args&)> cannot_block = nullptr;
 };
 
 using CommandTable = std::vector<Command>;

@@ -88,7 +88,8 @@ struct CommandQueue::State : std::enable_shared_from_this<State> {
         continue;
       }
       running = true;
-      if (call->command->runs == Runs::Worker) {
+      const Command& command = *call->command;
+      if (command.runs == Runs::Worker && !(command.cannot_block && command.cannot_block(call->args))) {
         worker.post([call = std::move(*call), deliver = std::move(next.deliver), post = post_to_ui,
                      weak = weak_from_this()]() mutable {
           Reply reply = Dispatcher::run(call);

@@ -94,7 +94,8 @@ struct Fixture {
          return Outcome::text(a.text("name"));
        },
        true,
-       Runs::Worker},
+       Runs::Worker,
+       [](const Args& a) { return a.text("name").empty(); }},
       {"dialog",
        {},
        [this](const Args&) {
@@ -158,6 +159,26 @@ TEST(CommandQueueTest, RunsOneAtATimeInArrivalOrderAndDeliversOnTheUiThreadInTha
                           "4 \"chosen.png\"",
                           "1005 \"invalid args `name` for command `read`: command read missing required key name\"",
                           "9 \"during dialog\""));
+}
+
+TEST(CommandQueueTest, AWorkerCommandWithNothingToWaitForRunsOnTheUiThreadInItsTurn) {
+  Fixture f;
+  f.queue->submit(message("read", 1, {{"name", ""}}), f.deliver_to_list());
+  EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui"));
+  EXPECT_THAT(f.delivered, ElementsAre("1 \"\""));
+
+  // Behind a command still running, it waits as any other call.
+  f.queue->submit(message("slow", 2), f.deliver_to_list());
+  f.queue->submit(message("read", 3, {{"name", ""}}), f.deliver_to_list());
+  f.queue->submit(message("read", 4, {{"name", "b.png"}}), f.deliver_to_list());
+  f.loop.run_until([&] { return f.ran_so_far().size() == 2; });
+  std::this_thread::sleep_for(50ms);
+  f.loop.run_until([] { return true; });
+  EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker"));
+  f.slow_gate.open();
+  f.loop.run_until([&] { return f.delivered.size() == 4; });
+  EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker", "read @ui", "read b.png@worker"));
+  EXPECT_THAT(f.delivered, ElementsAre("1 \"\"", "2 \"slow done\"", "3 \"\"", "4 \"b.png\""));
 }
 
 TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {

@@ -70,6 +70,10 @@ class GtkWebKitHost final : public WebHost {
     context_ = webkit_web_context_new_with_website_data_manager(data_manager.get());
     if (!context_) throw StartupError("cannot create the web view's context");
 
+    // One page, served from memory, never navigated away from: no cache of earlier pages or
+    // resources is of use.
+    webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
     const std::string scheme(kPageScheme);
     webkit_web_context_register_uri_scheme(context_, scheme.c_str(), &GtkWebKitHost::on_scheme_request, this, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_);

@@ -177,5 +177,77 @@ TEST_F(ImageCommandsTest, SelectAndSaveImageFailures) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
 }
 
+// Sparse files: a size far beyond memory costs no disk, and reading it whole would fail the test
+// (the allocation) or hang it.
+TEST_F(ImageCommandsTest, PicturesLargerThanTheLimitAreRefusedFromTheirSize) {
+  const uint64_t huge = uint64_t{64} << 30;
+  auto sized = [](const fs::path& path, uint64_t size) {
+    std::ofstream(path, std::ios::binary).put('x');
+    fs::resize_file(path, size);
+  };
+  sized(folder() / "huge.png", huge);
+  sized(folder() / "just-over.png", kLargestImage + 1);
+  write(folder() / "a.png", "a");
+  write(folder() / "c.jpg", "ccc");
+  auto refused = [](const std::string& shown) { return shown + " dépasse la taille maximale d'une image (32 Mo)"; };
+
+  for (std::string name : {"huge.png", "just-over.png"}) {
+    SCOPED_TRACE(name);
+    log_.clear();
+    auto logo = commands().get_logo(name);
+    ASSERT_FALSE(logo.ok());
+    std::string text = "Error reading image : " + refused(name);
+    EXPECT_EQ(json::parse(logo.json()), text);
+    EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+
+    // The other pictures of the list are read as usual; the refused one leaves an empty place.
+    log_.clear();
+    auto list = commands().get_carrousel({"a.png", name, "c.jpg"});
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(json::parse(list.json()), json::array({"YQ==", "", "Y2Nj"}));
+    EXPECT_EQ(log_,
+              std::vector<std::string>{"[ERROR] Impossible de trouver l'image : " + refused(folder_text() + name)});
+    EXPECT_LT(list.json().capacity(), size_t{1} << 20) << "no room is kept for the refused file";
+
+    // A chosen picture is checked before it is copied, also one already in the folder.
+    write(folder() / "taken.png", "old");
+    sized(root_ / "elsewhere" / "taken.png", fs::file_size(folder() / name));
+    for (const fs::path& chosen : {root_ / "elsewhere" / "taken.png", folder() / name}) {
+      SCOPED_TRACE(chosen.string());
+      log_.clear();
+      auto saved = commands(chosen.string()).select_and_save_image();
+      ASSERT_FALSE(saved.ok());
+      std::string copy_text = "Problème lors de la copie du fichier : " + refused(chosen.string());
+      EXPECT_EQ(json::parse(saved.json()), copy_text);
+      EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + copy_text});
+    }
+    std::ifstream in(folder() / "taken.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << "the file of that name is kept";
+  }
+
+  // Deleting is not reading: a huge file can still be taken out of the folder.
+  EXPECT_TRUE(commands().delete_carrousel("huge.png").ok());
+  EXPECT_FALSE(fs::exists(folder() / "huge.png"));
+}
+
+TEST_F(ImageCommandsTest, APictureAtTheLimitIsRead) {
+  std::ofstream(folder() / "limit.png", std::ios::binary).put('x');
+  fs::resize_file(folder() / "limit.png", kLargestImage);
+  auto logo = commands().get_logo("limit.png");
+  ASSERT_TRUE(logo.ok());
+  EXPECT_EQ(logo.json().size(), (kLargestImage + 2) / 3 * 4 + 2);
+  EXPECT_EQ(commands((folder() / "limit.png").string()).select_and_save_image().json(), "\"limit.png\"");
+  EXPECT_TRUE(log_.empty());
+}
+
+// A chosen file whose size says nothing (a device, a pipe) is read only up to the limit.
+TEST_F(ImageCommandsTest, AChosenFileWithoutSizeStopsAtTheLimit) {
+  auto saved = commands("/dev/zero").select_and_save_image();
+  ASSERT_FALSE(saved.ok());
+  EXPECT_EQ(json::parse(saved.json()),
+            "Problème lors de la copie du fichier : /dev/zero dépasse la taille maximale d'une image (32 Mo)");
+  EXPECT_FALSE(fs::exists(folder() / "zero"));
+}
+
 }  // namespace
 }  // namespace kiosk::images

@@ -10,9 +10,17 @@ namespace kiosk::platform {
 
 enum class Links { Follow, Refuse };
 
+inline constexpr uint64_t kAnySize = UINT64_MAX;
+
 // Reads the whole file named by `path` (text as given, no interpretation). With
-// Links::Refuse a symbolic link at `path` is not followed and the read fails.
-Result<std::string> read_whole_file(const std::string& path, Links links = Links::Follow);
+// Links::Refuse a symbolic link at `path` is not followed and the read fails. A file larger
+// than `limit` bytes is refused from its size once opened, before anything is read (and, should
+// it grow past the limit while read, as soon as it does): see is_too_large().
+Result<std::string> read_whole_file(const std::string& path, Links links = Links::Follow, uint64_t limit = kAnySize);
+
+// The failure of a read refused for the file's size.
+Error too_large_failure();
+bool is_too_large(const Error& error);
 
 // Writes `bytes` as the whole file at `path`: created when absent, emptied when present. A link
 // at `path` is never written through (the folder may be shared).
@@ -23,7 +31,8 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
 uint64_t file_size_hint(const std::string& path);
 
 // Copies `from` to `to`, replacing any file already there; a link at `to` is never written through.
-Result<void> copy_file_replacing(const std::string& from, const std::string& to);
+// A source larger than `limit` bytes is refused as read_whole_file() does, and `to` is untouched.
+Result<void> copy_file_replacing(const std::string& from, const std::string& to, uint64_t limit = kAnySize);
 
 // True when something (file, folder, link) exists at `path`.
 bool path_exists(const std::string& path);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,11 +24,12 @@ struct Fd {
 };
 
 // Reads into one buffer of the size the file has when opened; a file that grows meanwhile
-// is read on to its end, one that shrinks is cut at its end.
-std::error_code read_all(int fd, std::string& out) {
+// is read on to its end, one that shrinks is cut at its end. Past `limit` bytes it stops.
+std::optional<Error> read_all(int fd, std::string& out, uint64_t limit) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0) return last_error();
-  if (S_ISDIR(info.st_mode)) return {EISDIR, std::system_category()};
+  if (::fstat(fd, &info) != 0) return system_failure(last_error());
+  if (S_ISDIR(info.st_mode)) return system_failure({EISDIR, std::system_category()});
+  if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > limit) return too_large_failure();
   size_t filled = 0;
   out.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
   for (;;) {
@@ -37,21 +39,22 @@ std::error_code read_all(int fd, std::string& out) {
       ssize_t n = ::read(fd, extra, sizeof extra);
       if (n < 0) {
         if (errno == EINTR) continue;
-        return last_error();
+        return system_failure(last_error());
       }
-      if (n == 0) return {};
+      if (n == 0) return std::nullopt;
       out.append(extra, static_cast<size_t>(n));
+      if (out.size() > limit) return too_large_failure();
       filled = out.size();
       continue;
     }
     ssize_t n = ::read(fd, out.data() + filled, out.size() - filled);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return last_error();
+      return system_failure(last_error());
     }
     if (n == 0) {
       out.resize(filled);
-      return {};
+      return std::nullopt;
     }
     filled += static_cast<size_t>(n);
   }
@@ -72,12 +75,12 @@ std::error_code write_all(int fd, const char* data, size_t size) {
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path, Links links) {
+Result<std::string> read_whole_file(const std::string& path, Links links, uint64_t limit) {
   int flags = O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
   Fd file{::open(path.c_str(), flags)};
   if (file.fd < 0) return system_failure(last_error());
   std::string bytes;
-  if (auto error = read_all(file.fd, bytes)) return system_failure(error);
+  if (auto error = read_all(file.fd, bytes, limit)) return std::move(*error);
   return bytes;
 }
 

@@ -27,7 +27,7 @@ constexpr DWORD kLargestChunk = 0x40000000;
 
 }  // namespace
 
-Result<std::string> read_whole_file(const std::string& path, Links links) {
+Result<std::string> read_whole_file(const std::string& path, Links links, uint64_t limit) {
   DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   Handle file{
       ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr)};
@@ -41,6 +41,7 @@ Result<std::string> read_whole_file(const std::string& path, Links links) {
   }
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.handle, &size)) return last_failure();
+  if (static_cast<uint64_t>(size.QuadPart) > limit) return too_large_failure();
   std::string bytes;
   bytes.reserve(static_cast<size_t>(size.QuadPart));
   char chunk[1 << 16];
@@ -49,6 +50,7 @@ Result<std::string> read_whole_file(const std::string& path, Links links) {
     if (!::ReadFile(file.handle, chunk, sizeof chunk, &read, nullptr)) return last_failure();
     if (read == 0) return bytes;
     bytes.append(chunk, read);
+    if (bytes.size() > limit) return too_large_failure();
   }
 }
 
