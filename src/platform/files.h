@@ -25,7 +25,8 @@ uint64_t file_size_hint(const std::string& path);
 // Copies `from` to `to`, replacing any file already there; a link at `to` is never written through.
 Result<void> copy_file_replacing(const std::string& from, const std::string& to);
 
-// True when something (file, folder, link) exists at `path`.
+// True when something (file, folder, link) exists at `path`, or when the system cannot tell:
+// false only when it says nothing is there.
 bool path_exists(const std::string& path);
 
 // Deletes the file at `path` (a folder is not deleted).
