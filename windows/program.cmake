@@ -6,17 +6,8 @@ set(program_dir ${CMAKE_CURRENT_LIST_DIR}/program)
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The window's decisions, the same units as the GTK host's.
-target_sources(kiosk_host PRIVATE ${src}/host/page_origin.cc ${src}/host/page_calls.cc ${src}/host/process_failures.cc)
-
-# Until every module, the page and brotli are linked for Windows (windows/CMakeLists.txt), only
-# the units above are built and tested: the window, the program and the installer need them all.
-if(NOT TARGET kiosk_page_assets OR NOT TARGET kiosk_program OR NOT TARGET brotli_encoder)
-  message(STATUS "kioskadmin.exe and its installer wait for the modules' Windows build")
-  kiosk_add_gtest(webview2_core_test SOURCES ${src}/host/page_origin.test.cc ${src}/host/page_calls.test.cc
-                  ${src}/host/process_failures.test.cc LIBS kiosk_host)
-  return()
-endif()
-target_sources(kiosk_host PRIVATE ${src}/host/page_request.cc)
+target_sources(kiosk_host PRIVATE ${src}/host/page_origin.cc ${src}/host/page_calls.cc ${src}/host/process_failures.cc
+                                  ${src}/host/page_request.cc)
 
 # The WebView2 backend without the loader: the program adds the loader's DLL, the tests a fake.
 add_library(kiosk_webview2 STATIC ${src}/host/web_host_webview2.cc ${src}/host/webview2_objects.cc)

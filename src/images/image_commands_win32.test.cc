@@ -26,6 +26,10 @@ using platform::test_support::expected_system_text;
 class ImageCommandsWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The tests empty the image folder and write beside it on drive C: only ever in a wine
+    // prefix made for them, never on a real kiosk's C:\images\.
+    if (!platform::test_support::under_wine())
+      GTEST_SKIP() << "runs only under wine: it empties C:\\images\\ and writes C:\\secret.png";
     ASSERT_EQ(folder_, "C:\\images\\");
     fs::remove_all(path(""));
     fs::create_directories(path(""));
@@ -34,6 +38,7 @@ class ImageCommandsWindowsTest : public ::testing::Test {
     previous_ = platform::set_log_sink([this](std::string_view line) { log_.emplace_back(line); });
   }
   void TearDown() override {
+    if (!platform::test_support::under_wine()) return;  // skipped: nothing was made
     platform::set_log_sink(std::move(previous_));
     fs::remove_all(path(""));
     fs::remove_all(elsewhere_);
@@ -187,6 +192,21 @@ TEST_F(ImageCommandsWindowsTest, SelectAndSaveImageTakesTheNameAfterTheLastBacks
   ASSERT_FALSE(no_folder.ok());
   EXPECT_EQ(json::parse(no_folder.json()),
             "Problème lors de la copie du fichier : " + expected_system_text(ERROR_PATH_NOT_FOUND));
+}
+
+// A chosen picture whose name the system opens as a device: reading it reads the device, and
+// writing it into the folder would write into the device and report a picture stored that is
+// not. Refused as a file that is not there.
+TEST_F(ImageCommandsWindowsTest, APictureNamedLikeADeviceIsNotReportedStored) {
+  for (const wchar_t* name : {L"nul.png", L"COM1.jpg"}) {
+    SCOPED_TRACE(narrow(name));
+    log_.clear();
+    auto copied = commands(narrow((elsewhere_ / name).wstring())).select_and_save_image();
+    ASSERT_FALSE(copied.ok()) << copied.json();
+    std::string text = "Problème lors de la copie du fichier : " + expected_system_text(ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(json::parse(copied.json()), text);
+    EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+  }
 }
 
 }  // namespace

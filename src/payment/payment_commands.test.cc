@@ -57,6 +57,7 @@ TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
   ASSERT_FALSE(outcome.ok());
   std::string text = json::parse(outcome.json());
   EXPECT_EQ(text, missing_library_text(payment_library_path(paths_)));
+  drop_loader_line();
   EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
 }
 

@@ -86,6 +86,14 @@ class SimulatorFixture : public ::testing::Test {
     std::filesystem::remove_all(root_);
   }
 
+  // Windows logs the loader's error code before a failed load's own line (that line's text is
+  // checked in platform_win32.test.cc): the binding's tests read the lines after it.
+  void drop_loader_line() {
+#ifdef _WIN32
+    if (!log_.empty() && log_.front().starts_with("[ERROR] LoadLibraryExW(")) log_.erase(log_.begin());
+#endif
+  }
+
   // A fresh folder for one run: its resources folder, call log and scenario file. The run's
   // name becomes the folder's, without the characters Windows refuses in a name.
   void use_folder(std::string name) {

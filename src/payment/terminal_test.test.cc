@@ -359,6 +359,7 @@ TEST_F(TerminalTest, EveryPathAnswersLogsAndCleansUp) {
       expected.replace(at, 9, payment_library_path(paths_));
     EXPECT_EQ(outcome.ok(), c.ok);
     EXPECT_EQ(json::parse(outcome.json()), expected);
+    if (c.library.starts_with("(")) drop_loader_line();
     EXPECT_EQ(log_, c.ok ? std::vector<std::string>{} : std::vector<std::string>{"[ERROR] " + expected});
 
     std::vector<json> records = calls();

@@ -1,10 +1,13 @@
 // Test helper for the process-start tests on Windows: writes the arguments it received, as the C
 // runtime's parsing gives them back, one per line (UTF-8), to the file that KIOSK_ARGUMENT_RECORD
-// names. Written aside and renamed, so the file appears whole.
+// names. Written aside and renamed, so the file appears whole. With KIOSK_HANDLE_PROBE (a handle
+// number of the starter's: a signalled event), one more line says whether it was inherited.
 #include <windows.h>
 
 #include <shellapi.h>
 
+#include <cstdint>
+#include <cwchar>
 #include <string>
 
 #include "platform/text_win32.h"
@@ -18,6 +21,10 @@ int main() {
   std::string text;
   for (int i = 1; i < count; ++i) text += kiosk::platform::narrow(args[i]) + "\n";
   ::LocalFree(args);
+  if (const wchar_t* probe = ::_wgetenv(L"KIOSK_HANDLE_PROBE")) {
+    HANDLE event = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(std::wcstoull(probe, nullptr, 10)));
+    text += ::WaitForSingleObject(event, 0) == WAIT_OBJECT_0 ? "handle inherited\n" : "handle not inherited\n";
+  }
   std::wstring aside = std::wstring(record) + L".part";
   HANDLE file = ::CreateFileW(aside.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 4;

@@ -2,6 +2,8 @@
 #include <windows.h>
 
 #include "platform/dynamic_library.h"
+#include "platform/error_log.h"
+#include "platform/system_error.h"
 #include "platform/text_win32.h"
 
 namespace kiosk::platform {
@@ -16,7 +18,9 @@ Result<DynamicLibrary> DynamicLibrary::load(const std::string& path) {
   DWORD code = module ? 0 : ::GetLastError();
   if (mode_set) ::SetThreadErrorMode(previous_mode, nullptr);
   if (!module) {
-    // The code itself is not shown to the user.
+    // The code is not shown to the user, but logged: 126 for a file or a dependency missing,
+    // 193 for a library of another architecture (a 32-bit one) or not a library at all.
+    if (code != 0) log_error("LoadLibraryExW(" + path + ") : " + system_error_text(static_cast<int>(code)));
     return Error{code != 0 ? "LoadLibraryExW failed" : "LoadLibraryExW failed, but system did not report the error",
                  code != 0 ? std::error_code(static_cast<int>(code), std::system_category()) : std::error_code()};
   }

@@ -34,7 +34,8 @@ uint64_t file_size_hint(const std::string& path);
 // A source larger than `limit` bytes is refused as read_whole_file() does, and `to` is untouched.
 Result<void> copy_file_replacing(const std::string& from, const std::string& to, uint64_t limit = kAnySize);
 
-// True when something (file, folder, link) exists at `path`.
+// True when something (file, folder, link) exists at `path`, or when the system cannot tell:
+// false only when it says nothing is there.
 bool path_exists(const std::string& path);
 
 // Deletes the file at `path` (a folder is not deleted).

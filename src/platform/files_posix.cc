@@ -102,7 +102,8 @@ uint64_t file_size_hint(const std::string& path) {
 
 bool path_exists(const std::string& path) {
   struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  if (::lstat(path.c_str(), &info) == 0) return true;
+  return errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG;
 }
 
 Result<void> delete_file(const std::string& path) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/files.h"
 #include "platform/system_error.h"
@@ -25,20 +26,37 @@ struct Handle {
 
 constexpr DWORD kLargestChunk = 0x40000000;
 
+Error failure(DWORD code) { return system_failure(std::error_code(static_cast<int>(code), std::system_category())); }
+
+// Only a file on a disk is a file here: a name the system opens as a device (NUL, CON,
+// COM1.png, whatever this system's rules say) is refused, so nothing is read from a device or
+// written into one and reported as stored.
+bool is_disk_file(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
+
+bool is_reparse_point(HANDLE file) {
+  FILE_ATTRIBUTE_TAG_INFO tag{};
+  return ::GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+         (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// Asked by name as well as on the opened handle: wine opens a link's target even when asked for
+// the link itself, but says by name that it is a link.
+bool names_a_reparse_point(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
 }  // namespace
 
 Result<std::string> read_whole_file(const std::string& path, Links links, uint64_t limit) {
+  const std::wstring wide = widen(path);
+  if (links == Links::Refuse && names_a_reparse_point(wide)) return failure(ERROR_CANT_ACCESS_FILE);
   DWORD flags = FILE_ATTRIBUTE_NORMAL | (links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
-  Handle file{
-      ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr)};
+  Handle file{::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, flags, nullptr)};
   if (file.handle == INVALID_HANDLE_VALUE) return last_failure();
-  if (links == Links::Refuse) {
-    // Opened as itself rather than followed: a link is refused here.
-    FILE_ATTRIBUTE_TAG_INFO tag{};
-    if (!::GetFileInformationByHandleEx(file.handle, FileAttributeTagInfo, &tag, sizeof tag)) return last_failure();
-    if (tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
-      return system_failure(std::error_code(ERROR_CANT_ACCESS_FILE, std::system_category()));
-  }
+  if (!is_disk_file(file.handle)) return failure(ERROR_FILE_NOT_FOUND);
+  // Opened as itself rather than followed: a link is refused here.
+  if (links == Links::Refuse && is_reparse_point(file.handle)) return failure(ERROR_CANT_ACCESS_FILE);
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.handle, &size)) return last_failure();
   if (static_cast<uint64_t>(size.QuadPart) > limit) return too_large_failure();
@@ -55,21 +73,43 @@ Result<std::string> read_whole_file(const std::string& path, Links links, uint64
 }
 
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {
-  // CREATE_ALWAYS empties an existing file; no sharing, so a file the reader still holds fails.
-  HANDLE file =
-      ::CreateFileW(widen(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return last_failure();
+  const std::wstring wide = widen(path);
+  // A read-only file is replaced as on Linux, and stays read-only; its attribute is lifted for
+  // the write only. (A hidden one is opened as it is: OPEN_ALWAYS, unlike CREATE_ALWAYS, does not
+  // refuse it.)
+  if (names_a_reparse_point(wide)) return failure(ERROR_CANT_ACCESS_FILE);
+  DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+                   !(attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
+  if (read_only && !::SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return last_failure();
+  struct PutBack {
+    const std::wstring& path;
+    DWORD attributes;
+    bool needed;
+    ~PutBack() {
+      if (needed) ::SetFileAttributesW(path.c_str(), attributes);
+    }
+  } put_back{wide, attributes, read_only};
+
+  // The link itself is opened, not followed, as O_NOFOLLOW does on Linux: a link or other
+  // reparse point at the destination is refused, never written through. No sharing, so a file
+  // the reader still holds fails.
+  Handle file{::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+  if (file.handle == INVALID_HANDLE_VALUE) return last_failure();
+  if (is_reparse_point(file.handle)) return failure(ERROR_CANT_ACCESS_FILE);
+  if (!is_disk_file(file.handle)) return failure(ERROR_INVALID_NAME);
+  // Emptied first: the file is then written whole.
+  if (!::SetEndOfFile(file.handle)) return last_failure();
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > kLargestChunk ? kLargestChunk : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
-    if (!::WriteFile(file, bytes.data(), chunk, &written, nullptr)) {
-      Error error = last_failure();
-      ::CloseHandle(file);
-      return error;
-    }
+    if (!::WriteFile(file.handle, bytes.data(), chunk, &written, nullptr)) return last_failure();
+    if (written == 0) return failure(ERROR_WRITE_FAULT);
     bytes.remove_prefix(written);
   }
-  if (!::CloseHandle(file)) return last_failure();
+  // A failed close can be the write failing late.
+  if (!::CloseHandle(std::exchange(file.handle, INVALID_HANDLE_VALUE))) return last_failure();
   return {};
 }
 
@@ -80,8 +120,13 @@ uint64_t file_size_hint(const std::string& path) {
   return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
+// Absent only when the system says so: attributes that cannot be read for another reason
+// ("access denied") leave the caller to try, and to report the system's own failure.
 bool path_exists(const std::string& path) {
-  return ::GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (::GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  DWORD code = ::GetLastError();
+  return code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND && code != ERROR_INVALID_NAME &&
+         code != ERROR_BAD_NETPATH && code != ERROR_BAD_NET_NAME;
 }
 
 Result<void> delete_file(const std::string& path) {

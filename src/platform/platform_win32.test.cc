@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/dynamic_library.h"
+#include "platform/error_log.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
@@ -29,6 +30,16 @@ TEST(SystemErrorText, TheSystemsDescriptionThenTheNumber) {
   }
   EXPECT_EQ(system_error_text(0x7fffffff), "Unknown error (os error 2147483647)");
   EXPECT_EQ(file_not_found().value(), ERROR_FILE_NOT_FOUND);
+}
+
+// Texts with inserts ("%1 is not a valid Win32 application.") never show them raw.
+TEST(SystemErrorText, NoTextShowsARawInsert) {
+  for (int code = 0; code < 16000; ++code) {
+    std::string text = system_error_text(code);
+    for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 1))
+      ASSERT_FALSE(at + 1 < text.size() && text[at + 1] >= '0' && text[at + 1] <= '9') << text;
+  }
+  EXPECT_EQ(system_error_text(ERROR_BAD_EXE_FORMAT).find("  "), std::string::npos);
 }
 
 TEST(Text, Utf8AndUtf16MeetAtTheApi) {
@@ -138,6 +149,74 @@ TEST_F(FilesTest, FailuresCarryTheSystemsCodeAndText) {
   }
 }
 
+TEST_F(FilesTest, LargeFilesRoundTripInChunks) {
+  for (size_t size : {size_t{1} << 20, (size_t{1} << 20) + 1, size_t{5} << 20}) {
+    SCOPED_TRACE(size);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 2654435761u) >> 13);
+    const std::string path = in_folder("large.png");
+    ASSERT_TRUE(write_file_replacing(path, bytes).ok());
+    EXPECT_EQ(fs::file_size(widen(path)), size);
+    Result<std::string> read = read_whole_file(path, Links::Refuse);
+    ASSERT_TRUE(read.ok()) << read.error().text;
+    EXPECT_TRUE(*read == bytes);
+    const std::string copy = in_folder("copy.png");
+    ASSERT_TRUE(copy_file_replacing(path, copy).ok());
+    EXPECT_TRUE(*read_whole_file(copy) == bytes);
+  }
+}
+
+// As on Linux, where the file is opened and emptied whatever its mode: the content is
+// replaced, the attributes stay.
+TEST_F(FilesTest, HiddenAndReadOnlyFilesAreReplaced) {
+  for (DWORD attribute : {DWORD{FILE_ATTRIBUTE_HIDDEN}, DWORD{FILE_ATTRIBUTE_READONLY},
+                          DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY}}) {
+    SCOPED_TRACE(attribute);
+    const std::string path = in_folder("kept.png");
+    ::SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(write_file_replacing(path, "old and longer").ok());
+    ASSERT_TRUE(::SetFileAttributesW(widen(path).c_str(), attribute));
+    Result<void> written = write_file_replacing(path, "new");
+    ASSERT_TRUE(written.ok()) << written.error().text;
+    EXPECT_EQ(*read_whole_file(path), "new");
+    EXPECT_EQ(::GetFileAttributesW(widen(path).c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), attribute);
+    ::SetFileAttributesW(widen(path).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
+// As Linux refuses with O_NOFOLLOW: a link at the destination is not written through.
+TEST_F(FilesTest, AWriteRefusesALinkAtTheDestination) {
+  const std::string target = in_folder("target.png");
+  const std::string link = in_folder("link.png");
+  ASSERT_TRUE(write_file_replacing(target, "target").ok());
+  ASSERT_TRUE(
+      ::CreateSymbolicLinkW(widen(link).c_str(), widen(target).c_str(), SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+      << "no symbolic link: " << system_error_text(static_cast<int>(::GetLastError()));
+  // Wine 8 makes a link it can neither show as one nor open as itself.
+  DWORD attributes = ::GetFileAttributesW(widen(link).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    GTEST_SKIP() << "this system does not show the link as a link";
+  Result<void> written = write_file_replacing(link, "written through");
+  EXPECT_FALSE(written.ok());
+  EXPECT_EQ(*read_whole_file(target), "target");
+  EXPECT_FALSE(copy_file_replacing(target, link).ok());
+  EXPECT_FALSE(read_whole_file(link, Links::Refuse).ok());
+}
+
+// What opening the name really gives decides, not a table of ours: a device is neither read
+// nor written into (where writing into NUL would report a picture stored that is not).
+TEST_F(FilesTest, NamesTheSystemOpensAsDevicesAreNotFiles) {
+  for (const char* name : {"NUL", "nul.png", "Nul.jpg"}) {
+    SCOPED_TRACE(name);
+    Result<void> written = write_file_replacing(in_folder(name), "lost");
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().system.value(), ERROR_INVALID_NAME);
+    Result<std::string> read = read_whole_file(in_folder(name));
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error().system.value(), ERROR_FILE_NOT_FOUND);
+  }
+}
+
 // Windows refuses to delete a file another handle holds without sharing its deletion; wine
 // keeps the same rule.
 TEST_F(FilesTest, AFileHeldOpenIsNotDeleted) {
@@ -160,6 +239,35 @@ TEST(DynamicLibrary, AMissingLibraryFailsWithoutAMessageBoxAndLeavesTheErrorMode
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().text, "LoadLibraryExW failed");
   EXPECT_EQ(missing.error().system.value(), ERROR_MOD_NOT_FOUND);
+}
+
+// The loader's code goes to the log: a missing file or dependency (126) is told apart from a
+// file that is not a library of this architecture (193, as a 32-bit library gives).
+TEST(DynamicLibrary, AFailedLoadLogsTheLoadersCode) {
+  const fs::path folder = fs::temp_directory_path() / L"kiosk-load";
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / L"text.dll") << std::string(200, '#');
+  struct {
+    std::string path;
+    DWORD code;
+  } cases[] = {
+      {narrow((folder / L"absent.dll").wstring()), ERROR_MOD_NOT_FOUND},
+      {narrow((folder / L"text.dll").wstring()), ERROR_BAD_EXE_FORMAT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::vector<std::string> log;
+    LogSink previous = set_log_sink([&log](std::string_view line) { log.emplace_back(line); });
+    Result<DynamicLibrary> loaded = DynamicLibrary::load(c.path);
+    set_log_sink(std::move(previous));
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.error().text, "LoadLibraryExW failed");
+    EXPECT_EQ(loaded.error().system.value(), static_cast<int>(c.code));
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0], "[ERROR] LoadLibraryExW(" + c.path + ") : " + system_error_text(static_cast<int>(c.code)));
+  }
+  fs::remove_all(folder);
 }
 
 TEST(DynamicLibrary, EntriesAreFoundByName) {

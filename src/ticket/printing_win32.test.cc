@@ -95,6 +95,55 @@ TEST(WindowsCommandLine, AStartedProgramReceivesItsArgumentsUnchanged) {
   fs::remove(record);
 }
 
+// Starts the recorder (or `program`) and answers the lines it recorded; waits for it to end.
+std::vector<std::string> recorded_start(const std::string& program, const fs::path& record) {
+  fs::remove(record);
+  ::SetEnvironmentVariableW(L"KIOSK_ARGUMENT_RECORD", record.wstring().c_str());
+  platform::Result<long> started = platform::start_detached(program, {});
+  EXPECT_TRUE(started.ok()) << started.error().text;
+  if (!started.ok()) return {};
+  if (HANDLE process = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(*started))) {
+    ::WaitForSingleObject(process, 30000);
+    ::CloseHandle(process);
+  }
+  std::ifstream in(record, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  in.close();
+  fs::remove(record);
+  return lines;
+}
+
+// A handle of ours that may be inherited (an event, signalled) does not reach the program.
+TEST(WindowsCommandLine, OnlyTheStandardStreamsAreInherited) {
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE event = ::CreateEventW(&inheritable, TRUE, TRUE, nullptr);
+  ASSERT_NE(event, nullptr);
+  ::SetEnvironmentVariableW(L"KIOSK_HANDLE_PROBE", std::to_wstring(reinterpret_cast<uintptr_t>(event)).c_str());
+  std::vector<std::string> lines =
+      recorded_start(KIOSK_ARGUMENT_RECORDER, fs::temp_directory_path() / L"kiosk-handles.txt");
+  ::SetEnvironmentVariableW(L"KIOSK_HANDLE_PROBE", nullptr);
+  ::CloseHandle(event);
+  EXPECT_THAT(lines, ElementsAre("handle not inherited"));
+}
+
+// PowerShell is started by its bare name: a program of that name dropped in the current folder
+// (the installation folder) is not the one started. `hostname` stands in for it, planted there
+// as a copy of the recorder.
+TEST(WindowsCommandLine, ABareNameIsNotLookedForInTheCurrentFolder) {
+  const fs::path folder = fs::temp_directory_path() / L"kiosk-planted";
+  std::error_code ignored;
+  fs::remove_all(folder, ignored);
+  fs::create_directories(folder);
+  fs::copy_file(platform::widen(KIOSK_ARGUMENT_RECORDER), folder / L"hostname.exe");
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  std::vector<std::string> lines = recorded_start("hostname", folder / L"planted.txt");
+  fs::current_path(previous);
+  fs::remove_all(folder, ignored);  // the program started there may still be ending
+  EXPECT_TRUE(lines.empty()) << "the copy in the current folder was started";
+}
+
 TEST(WindowsCommandLine, AProgramThatCannotBeFoundIsAFailureWithTheSystemText) {
   platform::Result<long> started = platform::start_detached("kiosk-no-such-program", {});
   ASSERT_FALSE(started.ok());

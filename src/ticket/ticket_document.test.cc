@@ -31,20 +31,13 @@ class TicketDocumentTest : public TicketFixture {
 };
 
 TEST_F(TicketDocumentTest, ShowsTheBlocksInOrder) {
-  // Narrow columns wrap the two-word headers: "Nom article", "Code TVA" and "Taux TVA".
-  EXPECT_THAT(pdf_lines(print(kUsualData)), ElementsAre("Ceci est un ticket de test",  //
-                                                        "Le Petit Bistrot",            //
-                                                        "12 rue de la Paix, 75002 Paris",
-                                                        "Le 14/12/2025 à 09:26:00",    //
-                                                        "Total : 0.00€",               //
-                                                        "Nom Quantité Montant",        //
-                                                        "article",                     //
-                                                        "Repas 1 0.00€",               //
-                                                        "Code Taux HT TVA TTC",        //
-                                                        "TVA TVA",                     //
-                                                        "Code 20% 0.00€ 0.00€ 0.00€",  //
-                                                        "TVA",                         //
-                                                        "Vous remercie de votre visite"));
+  // Narrow columns wrap the two-word headers: "Nom article", "Code TVA" and "Taux TVA". The
+  // Windows build's ticket is held to the same lines (windows/check-ticket-pdf).
+  std::vector<std::string> expected;
+  std::istringstream lines(read_file(KIOSK_USUAL_TICKET_LINES));
+  for (std::string line; std::getline(lines, line);) expected.push_back(line);
+  ASSERT_EQ(expected.size(), 13u);
+  EXPECT_EQ(pdf_lines(print(kUsualData)), expected);
 }
 
 TEST_F(TicketDocumentTest, IsOnePageOfTheRollWidthWithItsContentAtTheTop) {
