@@ -60,7 +60,7 @@ const TIME_DRAG = `
   })();
 `;
 
-test('one value changed in every panel is saved, and nothing else', { timeout: 180000 }, async (t) => {
+test('one value changed in every panel is saved, and nothing else', { timeout: 360000 }, async (t) => {
   const seed = readRepoSeed();
   const service = await startConfigService(t, { seed });
   // The password created behind the page's back ends the first connection in the service's record.
@@ -74,7 +74,10 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 1
 
   // The drag is timed first; the picker is then pulled to its white corner, a known colour.
   const picker = await shown(driver, byPicker('Couleur principale'));
+  // 240 animation frames: on a loaded machine they can take far longer than the default 30 s.
+  await driver.manage().setTimeouts({ script: 120000 });
   const timing = await driver.executeAsyncScript(TIME_DRAG, picker, 120);
+  await driver.manage().setTimeouts({ script: 30000 });
   t.diagnostic(`colour picker drag, frame interval ms: idle ${JSON.stringify(timing.idle)}, drag ${JSON.stringify(timing.drag)}, handler ${timing.handlerMean.toFixed(2)}`);
   await driver.actions().move({ origin: picker }).press().move({ origin: picker, x: -120, y: -120 }).release().perform();
 
