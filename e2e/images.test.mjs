@@ -189,6 +189,13 @@ test('six carousel and five banner pictures: each list scrolls to its last entry
       }
     }
     assert.ok(where.reachable, `${title}: the wheel brings the last bin into view`);
+    // A notch may still be scrolling: click where the bin has come to rest.
+    for (let settled = false, look = 0; !settled && look < 20; look++) {
+      await sleep(300);
+      const now = await driver.executeScript(REACHABLE, bin, boxElement);
+      settled = now.reachable && now.x === where.x && now.y === where.y;
+      where = now.reachable ? now : where;
+    }
     // The display itself, as the user sees it, once the driver's picture has made the window draw.
     await driver.takeScreenshot();
     await sleep(500);
