@@ -6,7 +6,7 @@ import { copyFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
-import { WAIT, byButton, byFieldLabelled, byInputLabelledBy, byText, logIn, press, see, shown } from './page-locators.mjs';
+import { WAIT, byButton, byFieldLabelled, byInputLabelledBy, byText, findAll, logIn, press, see, shown } from './page-locators.mjs';
 import { startProgram, startConfigService, makeSandbox, readRepoSeed, buildDir, CONFIG_SERVICE_PORT } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -168,7 +168,7 @@ test('with the service down the page stays on the password prompt and Quitter st
   await press(driver, 'OK');
   // Nothing to wait for: no identifier is known, so nothing is sent and nothing changes.
   await sleep(500);
-  assert.equal((await driver.findElements(byText(TEXTS.refused))).length, 0);
+  assert.equal((await findAll(driver, byText(TEXTS.refused))).length, 0);
   await see(driver, TEXTS.prompt);
   assert.equal(await pressQuitter(driver, program), 0);
 });

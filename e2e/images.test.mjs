@@ -9,9 +9,9 @@ import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, existsSync, ftruncateSync, mkdirSync, openSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, until } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 import { answerFileChooser, makeSandbox, readRepoSeed, startConfigService, startDisplay, startProgram } from './harness.mjs';
-import { logIn } from './page-locators.mjs';
+import { byButton, logIn, shown } from './page-locators.mjs';
 import { pageState, press } from './window-input.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -19,14 +19,6 @@ const WAIT = 20000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const PASSWORD = '1234';
 const SAMPLES = join(here, '..', 'packaging/sample-images');
-
-const byButton = (label) => By.xpath(`//button[normalize-space()="${label}"]`);
-
-async function shown(driver, locator) {
-  const element = await driver.wait(until.elementLocated(locator), WAIT);
-  await driver.wait(until.elementIsVisible(element), WAIT);
-  return element;
-}
 
 async function pictures(driver, css) {
   return driver.executeScript(

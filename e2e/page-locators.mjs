@@ -11,11 +11,33 @@ export const byButton = (label) => By.xpath(`//button[normalize-space()=${litera
 export const byInputLabelledBy = (text) => By.xpath(`//input[@aria-labelledby=//p[normalize-space()=${literal(text)}]/@id]`);
 export const byFieldLabelled = (label) => By.xpath(`//input[@id=//label[normalize-space()=${literal(label)}]/@for]`);
 
-export async function shown(driver, locator) {
+// WebKit's driver may report an element as stale while React replaces it, even from a plain
+// search: take that as "not found yet" and look again.
+const isStale = (error) => error instanceof webdriverError.StaleElementReferenceError;
+export async function findAll(driver, locator) {
+  for (let tries = 0; ; tries += 1) {
+    try {
+      return await driver.findElements(locator);
+    } catch (error) {
+      if (!isStale(error) || tries >= 20) throw error;
+      await driver.sleep(50);
+    }
+  }
+}
+
+// The first element the locator finds once it is visible, looked up anew while the page
+// replaces it.
+export async function shown(driver, locator, timeout = WAIT) {
   try {
-    const element = await driver.wait(until.elementLocated(locator), WAIT);
-    await driver.wait(until.elementIsVisible(element), WAIT);
-    return element;
+    return await driver.wait(async () => {
+      try {
+        const [element] = await driver.findElements(locator);
+        return element && (await element.isDisplayed()) ? element : null;
+      } catch (error) {
+        if (isStale(error)) return null;
+        throw error;
+      }
+    }, timeout, `nothing visible for ${locator}`);
   } catch (error) {
     // Say what the page showed instead.
     const page = await driver.executeScript('return document.body.innerHTML').catch(() => '(page gone)');
@@ -49,9 +71,10 @@ export async function logIn(driver, password) {
   await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys(password);
   const screenBehind = byButton('Sauvegarder et quitter');
   for (const end = Date.now() + WAIT; Date.now() < end; ) {
-    const [ok] = await driver.findElements(byButton('OK'));
+    const [ok] = await findAll(driver, byButton('OK')).catch(() => []);
     await ok?.click().catch(() => {}); // gone meanwhile, or not clickable yet: look again
-    if (await driver.wait(until.elementLocated(screenBehind), 1000).then(() => true, () => false)) break;
+    if ((await findAll(driver, screenBehind).catch(() => [])).length > 0) break;
+    await driver.sleep(500);
   }
   await shown(driver, screenBehind);
 }

@@ -9,8 +9,8 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, Key, until } from 'selenium-webdriver';
-import { WAIT, byButton, byFieldLabelled, byText, click, literal, logIn, press, see, shown } from './page-locators.mjs';
+import { By, Key } from 'selenium-webdriver';
+import { WAIT, byButton, byFieldLabelled, byText, click, findAll, literal, logIn, press, see, shown } from './page-locators.mjs';
 import { buildDir, makeSandbox, readRepoSeed, startConfigService, startProgram } from './harness.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -95,7 +95,7 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   await see(driver, failure);
   await screenshot(driver, 'terminal-test-declined.png');
   await press(driver, 'OK');
-  assert.equal((await driver.findElements(byText('Test TPE'))).length, 0);
+  assert.equal((await findAll(driver, byText('Test TPE'))).length, 0);
 
   await press(driver, "Tester l'impression");
   const pdf = join(sandbox.dirs.tmp, 'test.pdf');
@@ -200,8 +200,7 @@ test('the terminal test outlives a screen switch: its popup stays over the texts
   await click(driver, await shown(driver, testButton));
   await shown(driver, popup);
 
-  const failed = await driver.wait(until.elementLocated(byText('Le test du TPE a échoué.')), 120000);
-  await driver.wait(until.elementIsVisible(failed), WAIT);
+  await shown(driver, byText('Le test du TPE a échoué.'), 120000);
   await see(driver, 'Délai de 30 secondes écoulées pour la connexion. Nom du dernier message reçu : EftRequest');
   // Commands run one at a time in arrival order: once this one answers, a second terminal test
   // sent meanwhile would have run before it.
@@ -209,7 +208,7 @@ test('the terminal test outlives a screen switch: its popup stays over the texts
   const initCalls = readFileSync(callLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)).filter((line) => line.call === 'InitNepLib');
   assert.equal(initCalls.length, 1);
   await press(driver, 'OK');
-  assert.equal((await driver.findElements(popup)).length, 0);
+  assert.equal((await findAll(driver, popup)).length, 0);
   await shown(driver, byButton('Tester le TPE'));
 });
 

@@ -6,8 +6,9 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { By, until } from 'selenium-webdriver';
+import { By } from 'selenium-webdriver';
 import { startProgram, startConfigService } from './harness.mjs';
+import { shown } from './page-locators.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const WAIT = 20000;
@@ -37,11 +38,7 @@ async function killWebProcess(program) {
   for (const end = Date.now() + WAIT; webProcessOf(program.pid()) === target && Date.now() < end; ) await sleep(100);
 }
 
-async function promptShown(driver) {
-  const input = await driver.wait(until.elementLocated(promptInput), WAIT);
-  await driver.wait(until.elementIsVisible(input), WAIT);
-  return input;
-}
+const promptShown = (driver) => shown(driver, promptInput);
 
 test('a killed web process brings the page back; repeated deaths show a message whose Quitter ends with 0', { timeout: 180000 }, async (t) => {
   const service = await startConfigService(t);
