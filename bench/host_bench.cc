@@ -5,7 +5,8 @@
 //       text as an asset; with the peak memory of the largest delivery;
 //   (c) cold start to the real page's first render, against a bare window showing an empty page.
 // Needs an X display: bench/run-host-bench.sh starts one.
-//   host_bench [cold-start runs]   (default 11; 0 skips the cold starts)
+//   host_bench [cold-start runs] [all|trip|cold]   (default 11 and all; 0 skips the cold starts;
+//   `trip`: the round trip (a) alone, `cold`: the cold starts alone)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -216,8 +217,9 @@ void time_native(const kiosk::images::ImageCommands& images, const fs::path& fol
   std::fflush(stdout);
 }
 
-// `peak_only` ("ours" or "floor"): only the peak memory of one delivery of the largest answer.
-int run_channel_child(const fs::path& dir, const std::string& peak_only) {
+// `peak_only` ("ours" or "floor"): only the peak memory of one delivery of the largest answer;
+// `trip_only`: only the round trips.
+int run_channel_child(const fs::path& dir, const std::string& peak_only, bool trip_only) {
   const Size sizes[] = {{"1MB", 1u << 20, 1}, {"10MB", 10u << 20, 4}, {"40MB", 40u << 20, 8}};
   fs::path folder = dir / "images";
   fs::create_directories(folder);
@@ -226,6 +228,7 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
   RuntimeAssets assets;
   json setup = {{"roundTrips", 2000}, {"largeRuns", 5}, {"answerTimeoutMs", 60000}, {"sizes", json::array()}};
   if (!peak_only.empty()) setup["peakOnly"] = peak_only;
+  if (trip_only) setup["roundTripOnly"] = true;
   std::mt19937_64 random(20261216);
   for (const Size& size : sizes) {
     size_t raw = size.base64_total / size.images / 4 * 3;
@@ -244,7 +247,7 @@ int run_channel_child(const fs::path& dir, const std::string& peak_only) {
     // The floor asset holds exactly the command's answer text.
     std::vector<std::string> list = names.get<std::vector<std::string>>();
     Outcome answer = images.get_carrousel(list);
-    if (peak_only.empty() && &size == &sizes[std::size(sizes) - 1]) time_native(images, folder, list);
+    if (peak_only.empty() && !trip_only && &size == &sizes[std::size(sizes) - 1]) time_native(images, folder, list);
     assets.add("/floor/" + size.label + ".json", answer.json());
     setup["sizes"].push_back({{"label", size.label}, {"names", names}, {"lengths", lengths}});
   }
@@ -505,22 +508,13 @@ void print_table(const std::vector<Row>& rows) {
   for (const Row& row : rows) print(row);
 }
 
-int run_parent(int cold_runs) {
-  if (!std::getenv("DISPLAY")) {
-    std::fprintf(stderr, "host_bench needs an X display; run bench/run-host-bench.sh\n");
-    return 2;
-  }
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-  char root_template[] = "/tmp/kiosk-host-bench-XXXXXX";
-  if (!::mkdtemp(root_template)) return 1;
-  fs::path root = root_template;
-  std::vector<Row> rows;
-  std::vector<std::string> notes;
-  bool failed = false;
-
+// (a), (b) and (d): the channel in one window, then the peak memory of one 40MB delivery each way.
+// `trip_only`: the round trip alone.
+void channel_figures(const fs::path& root, bool trip_only, std::vector<Row>& rows, std::vector<std::string>& notes,
+                     bool& failed) {
   std::printf("host_bench: channel runs (a) and (b)...\n");
   std::fflush(stdout);
-  ChildRun channel = run_child("channel", root / "channel", 900);
+  ChildRun channel = run_child(trip_only ? "trip" : "channel", root / "channel", 900);
   std::optional<std::string> results_line = line_with(channel, "results ");
   json results = results_line ? json::parse(*results_line, nullptr, false) : json();
   if (!results.is_object() || results.contains("error")) {
@@ -534,7 +528,7 @@ int run_parent(int cold_runs) {
     // The page's clock ticks in whole milliseconds, so a call is timed as the mean of a block of 50.
     double ours = trip["ours"]["medianOfBlockMeans"], base = trip["fetch"]["medianOfBlockMeans"];
     rows.push_back({"(a) round trip, get_carrousel [] (median)", fixed(ours, 3, "ms"), fixed(base, 3, "ms"),
-                    ratio_text(ours, base), "<= 1 ms", ours <= 1.0 ? "met" : "NOT met"});
+                    ratio_text(ours, base), "<= 0.5x", ours <= 0.5 * base ? "met" : "NOT met"});
     notes.push_back(
         "(a) median over blocks of 50 sequential calls of the block's mean; baseline: fetch('/tiny.txt') + "
         "text() from the private scheme, in blocks alternating with the command's; " +
@@ -581,6 +575,7 @@ int run_parent(int cold_runs) {
         "(median): " +
         fixed(cpu, 1, "ms"));
   }
+  if (trip_only) return;
   std::printf("host_bench: peak memory of one 40MB delivery each way...\n");
   std::fflush(stdout);
   ChildRun ours_run = run_child("peak-ours", root / "peak-ours", 300);
@@ -621,6 +616,22 @@ int run_parent(int cold_runs) {
                       ratio_text(ours[comm], floor[comm]), "(info)", ""});
     }
   }
+}
+
+int run_parent(int cold_runs, const std::string& parts) {
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "host_bench needs an X display; run bench/run-host-bench.sh\n");
+    return 2;
+  }
+  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  char root_template[] = "/tmp/kiosk-host-bench-XXXXXX";
+  if (!::mkdtemp(root_template)) return 1;
+  fs::path root = root_template;
+  std::vector<Row> rows;
+  std::vector<std::string> notes;
+  bool failed = false;
+
+  if (parts != "cold") channel_figures(root, parts == "trip", rows, notes, failed);
 
   if (cold_runs > 0) std::printf("host_bench: cold starts (%d runs each, one discarded warm-up)...\n", cold_runs);
   std::fflush(stdout);
@@ -674,7 +685,7 @@ int run_parent(int cold_runs) {
                     ours <= 1.1 * base ? "met" : "NOT met"});
     double answering = median(page_taken_over_ms);
     rows.push_back({"(c) cold start until the page answers input", fixed(answering, 1, "ms"), fixed(base, 1, "ms"),
-                    ratio_text(answering, base), "(info)", ""});
+                    ratio_text(answering, base), "<= 1.1x", answering <= 1.1 * base ? "met" : "NOT met"});
     notes.push_back(
         "(c) from spawning the process until #root first has content, on the page's wall clock (seen by a "
         "document-start script); the page answers input once its script has taken the first screen over (its "
@@ -742,11 +753,16 @@ int main(int argc, char** argv) {
       if (!dir) return 2;
       kiosk::platform::set_log_sink([](std::string_view) {});
       std::string mode = argv[2];
-      if (mode == "channel") return run_channel_child(dir, "");
-      if (mode.rfind("peak-", 0) == 0) return run_channel_child(dir, mode.substr(5));
+      if (mode == "channel" || mode == "trip") return run_channel_child(dir, "", mode == "trip");
+      if (mode.rfind("peak-", 0) == 0) return run_channel_child(dir, mode.substr(5), false);
       return run_cold_child(dir, mode == "page");
     }
-    return run_parent(argc > 1 ? std::max(0, std::atoi(argv[1])) : 11);
+    std::string parts = argc > 2 ? argv[2] : "all";
+    if (parts != "all" && parts != "trip" && parts != "cold") {
+      std::fprintf(stderr, "host_bench: unknown part %s (all, trip or cold)\n", parts.c_str());
+      return 2;
+    }
+    return run_parent(argc > 1 ? std::max(0, std::atoi(argv[1])) : 11, parts);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "host_bench: %s\n", error.what());
     return 1;

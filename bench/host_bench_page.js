@@ -10,27 +10,49 @@ const median = (values) => {
   return sorted.length % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 };
 
+// The page's callCommand draws its callback numbers from the cryptographic source a batch at a time.
+const drawn = new Uint32Array(64);
+let unused = 0;
+function randomId() {
+  if (unused === 0) {
+    crypto.getRandomValues(drawn);
+    unused = drawn.length;
+  }
+  return drawn[--unused];
+}
+
+// Calls not yet answered, by failure function name, with when they were made.
+const outstanding = new Map();
+
+// A call left unanswered ends the bench with an error instead of hanging it. One watchdog for
+// all calls: the page sets no timer per call, so neither does its stand-in here.
+setInterval(() => {
+  const now = performance.now();
+  for (const [ko, made] of outstanding)
+    if (now - made > setup.answerTimeoutMs) window[ko](`no answer after ${setup.answerTimeoutMs} ms`);
+}, 1000);
+
 // The same contract as the page's callCommand, but the success function notes the time at which
 // it received its value, so the figure ends when _N has the value.
 function timedCall(cmd, args = {}) {
   return new Promise((resolve, reject) => {
-    const ids = new Uint32Array(2);
-    crypto.getRandomValues(ids);
+    const ids = [randomId(), randomId()];
     const ok = `_${ids[0]}`;
     const ko = `_${ids[1]}`;
     window[ok] = (value) => {
       const at = performance.now();
       delete window[ok];
       delete window[ko];
+      outstanding.delete(ko);
       resolve({ value, at });
     };
     window[ko] = (error) => {
       delete window[ok];
       delete window[ko];
+      outstanding.delete(ko);
       reject(new Error(`${cmd}: ${JSON.stringify(error)}`));
     };
-    // A call left unanswered ends the bench with an error instead of hanging it.
-    setTimeout(() => window[ko] && window[ko](`no answer after ${setup.answerTimeoutMs} ms`), setup.answerTimeoutMs);
+    outstanding.set(ko, performance.now());
     window.__kioskadmin_invoke({ cmd, callback: ids[0], error: ids[1], ...args });
   });
 }
@@ -163,7 +185,7 @@ async function peak(way) {
       await peak(setup.peakOnly);
     } else {
       results.roundTrip = await roundTrips();
-      results.large = await largeAnswers();
+      if (!setup.roundTripOnly) results.large = await largeAnswers();
     }
   } catch (error) {
     results.error = String(error && error.stack ? `${error}\n${error.stack}` : error);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs host_bench on a private portrait Xvfb display (the kiosk's 1080 x 1920 screen).
-#   bench/run-host-bench.sh [build folder] [cold-start runs]
+#   bench/run-host-bench.sh [build folder] [cold-start runs] [all|trip|cold]
 set -eu
 build=${1:-$(dirname "$0")/../build}
 shift || true

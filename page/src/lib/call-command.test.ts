@@ -1,4 +1,4 @@
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { callCommand } from './call-command';
 
 type Message = { cmd: string; callback: number; error: number; [arg: string]: unknown };
@@ -95,6 +95,25 @@ describe('callCommand', () => {
     // @ts-expect-error no such command
     void callCommand('get_logos', { logo: 'a.png' });
     expect(messages.map((m) => m.cmd)).toEqual(['get_carrousel', 'select_and_save_image', 'get_carrousel', 'test_tpe', 'delete_carrousel', 'get_logo', 'get_logos']);
+  });
+
+  it('gives every outstanding call numbers of its own, drawn from the cryptographic source', () => {
+    const messages = capture();
+    // Each draw repeats half of the one before: numbers still in use must be passed over.
+    let next = 1;
+    const draw = vi.spyOn(crypto, 'getRandomValues').mockImplementation((array) => {
+      const numbers = new Uint32Array(array.buffer, array.byteOffset, array.byteLength / 4);
+      next -= numbers.length / 2;
+      for (let i = 0; i < numbers.length; ++i) numbers[i] = next++;
+      return array;
+    });
+    const before = callbacks().length;
+    for (let i = 0; i < 150; ++i) void callCommand('get_logo', { logo: `${i}.png` });
+    const ids = messages.flatMap((m) => [m.callback, m.error]);
+    expect(new Set(ids).size).toBe(300);
+    expect(callbacks()).toHaveLength(before + 300);
+    expect(draw).toHaveBeenCalled();
+    expect(draw.mock.calls.length).toBeLessThan(ids.length);
   });
 
   it('rejects at once when the host entry point is missing', async () => {

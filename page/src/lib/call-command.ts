@@ -13,11 +13,23 @@ declare global {
   }
 }
 
+// Drawn from the web view's cryptographic source a batch at a time: one draw costs the web view
+// about as much as the rest of the call's page side, and every call needs two numbers.
+const drawn = new Uint32Array(64);
+let unused = 0;
+
+function randomId(): number {
+  if (unused === 0) {
+    crypto.getRandomValues(drawn);
+    unused = drawn.length;
+  }
+  return drawn[--unused];
+}
+
 function freshId(): number {
-  const ids = new Uint32Array(1);
   for (;;) {
-    crypto.getRandomValues(ids);
-    if (window[`_${ids[0]}`] === undefined) return ids[0];
+    const id = randomId();
+    if (window[`_${id}`] === undefined) return id;
   }
 }
 
