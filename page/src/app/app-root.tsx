@@ -15,6 +15,9 @@ const secondaryKioskScreen = lazyScreen(() =>
 );
 const textsEditorScreen = lazyScreen(() => import('./screens/texts-editor-screen').then((module) => module.TextsEditorScreen));
 
+// What tells that someone has started using the page: a key, a touch or a click, or text entered.
+const firstUse = ['keydown', 'pointerdown', 'input'] as const;
+
 function CurrentScreen() {
   const { firstConnection, validatePassword, bornePrincipal, openTraduction } = usePage(
     'firstConnection', 'validatePassword', 'bornePrincipal', 'openTraduction',
@@ -28,14 +31,19 @@ function CurrentScreen() {
 
 export function AppRoot() {
   useEffect(() => {
-    // A moment after the first paint: fetching and compiling the later screens' files must not
-    // hold back the first screen, nor the host while it serves the page's first calls. The
-    // password takes the user far longer to type. A timer, not a frame callback: the window may
-    // get no animation frames before it is first drawn.
-    const timer = setTimeout(() => {
+    // The later screens' files are fetched once someone starts using the page, not before: a
+    // kiosk left at the prompt keeps none of their code in memory (about 30 MB of the web
+    // process), and the password takes far longer to type than they take to load. Nor do they
+    // hold back the first screen or the host while it serves the page's first calls.
+    const preload = () => {
+      stop();
       for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
-    }, 300);
-    return () => clearTimeout(timer);
+    };
+    const stop = () => {
+      for (const type of firstUse) window.removeEventListener(type, preload, true);
+    };
+    for (const type of firstUse) window.addEventListener(type, preload, true);
+    return stop;
   }, []);
   return (
     <main className="app-container">
