@@ -19,7 +19,11 @@ namespace kiosk::fuzzing {
 
 inline constexpr std::size_t kMaxExpanded = 1024 * 1024 + 64;
 // What most repeat-form mutants expand to at most: still far deeper than any nesting limit.
-inline constexpr std::size_t kSmallExpanded = 4096;
+// A harness whose inputs cost much per byte sets its own.
+#ifndef KIOSK_FUZZ_SMALL_EXPANDED
+#define KIOSK_FUZZ_SMALL_EXPANDED 4096
+#endif
+inline constexpr std::size_t kSmallExpanded = KIOSK_FUZZ_SMALL_EXPANDED;
 inline constexpr unsigned kFullSizeOdds = 1024;
 
 struct RepeatForm {
