@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string_view>
 #include <string>
+#include <string_view>
 
 namespace kiosk::fuzzing {
 
@@ -42,7 +42,8 @@ inline std::optional<RepeatForm> repeat_form(const std::uint8_t* data, std::size
   if (head_end == std::string_view::npos) return RepeatForm{count, rest, {}, {}};
   const auto fragment_end = rest.find('\0', head_end + 1);
   const std::string_view fragment = rest.substr(head_end + 1, fragment_end - head_end - 1);
-  const std::string_view tail = fragment_end == std::string_view::npos ? std::string_view() : rest.substr(fragment_end + 1);
+  const std::string_view tail =
+      fragment_end == std::string_view::npos ? std::string_view() : rest.substr(fragment_end + 1);
   return RepeatForm{count, rest.substr(0, head_end), fragment, tail};
 }
 
