@@ -22,7 +22,8 @@ for name in "${harnesses[@]}"; do
   rm -rf "$out" && mkdir -p "$out/corpus"
   cp fuzz/"$name"/corpus/* "$out/corpus/"
   log="$out/fuzz.log"
-  nice -n 10 "$build/${name}_fuzz" -max_len="$(cat "$build/${name}_fuzz.max_len")" -max_total_time="$seconds" \
+  # shellcheck disable=SC2046  # the harness's options, one word each
+  nice -n 10 "$build/${name}_fuzz" $(cat "$build/${name}_fuzz.options") -max_total_time="$seconds" \
     -timeout=20 -rss_limit_mb=3072 -print_final_stats=1 -artifact_prefix="$out/" "$out/corpus" >"$log" 2>&1
   rc=$?
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' | tail -1)

@@ -3,6 +3,8 @@
 // family (one font map for the whole run, as one ticket's command would load it) and the
 // temporary folder; the texts then go through the command's own steps, the document, its
 // layout and the PDF, and the command itself for the texts it refuses before loading fonts.
+#include <fontconfig/fontconfig.h>
+#include <sanitizer/lsan_interface.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -44,6 +46,14 @@ const Setup& setup() {
 
 // Made before the first input, so what the fonts keep is not taken for that input's leak.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  {
+    // fontconfig's default configuration, which pango would load on its own thread and keep for
+    // good. Loaded here with leak checks off, the harness needs no full malloc stacks (fontconfig
+    // keeps no frame pointers) for a suppression to name it: full stacks made each input 10 times
+    // slower.
+    __lsan::ScopedDisabler kept_for_good;
+    if (!FcInit()) std::abort();
+  }
   (void)setup();
   return 0;
 }
