@@ -323,8 +323,8 @@ constexpr char kFirstRenderScript[] = R"JS(((awaitTakeOver) => {
     observer.disconnect();
     send();
   };
-  // The page's first call to the configuration service comes from its first effects: React has
-  // taken the first screen over and answers input.
+  // The page's first call to the configuration service comes right after its start script has
+  // given the first screen its behaviour: the page answers input.
   const pageFetch = window.fetch;
   window.fetch = function (...args) {
     if (!takenOver) {
@@ -688,8 +688,8 @@ int run_parent(int cold_runs, const std::string& parts) {
                     ratio_text(answering, base), "<= 1.1x", answering <= 1.1 * base ? "met" : "NOT met"});
     notes.push_back(
         "(c) from spawning the process until #root first has content, on the page's wall clock (seen by a "
-        "document-start script); the page answers input once its script has taken the first screen over (its "
-        "first call to the configuration service, made by its first effects); "
+        "document-start script); the page answers input once its start script has given the first screen its "
+        "behaviour (its first call to the configuration service, made right after); "
         "baseline: the same window and web view showing an empty page from the same scheme; "
         "process start to main(): page " +
         fixed(median(page_exec_ms), 1, "ms") + ", empty " + fixed(median(empty_exec_ms), 1, "ms") +

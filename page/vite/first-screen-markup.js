@@ -1,6 +1,6 @@
 // Writes the first screen's markup into the built index.html: after the page's build, the same
 // sources are built once more for Node, rendered to a string, and put inside <div id="root">.
-// The page's script then takes that markup over (hydrateRoot) instead of drawing it again.
+// The page's start script gives that markup its behaviour as it stands (app/page-start.ts).
 
 import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises';
 import { join, resolve } from 'node:path';

@@ -1,6 +1,6 @@
 // Chooses the one screen to show; the first matching rule wins.
 
-import { Suspense, useEffect } from 'react';
+import { Suspense } from 'react';
 import { FirstConnectionWizard } from '../features/first-connection/first-connection-wizard';
 import { PasswordPrompt } from '../features/password-prompt/password-prompt';
 import { t } from '../lib/i18n/first-screen';
@@ -15,9 +15,6 @@ const secondaryKioskScreen = lazyScreen(() =>
 );
 const textsEditorScreen = lazyScreen(() => import('./screens/texts-editor-screen').then((module) => module.TextsEditorScreen));
 
-// What tells that someone has started using the page: a key, a touch or a click, or text entered.
-const firstUse = ['keydown', 'pointerdown', 'input'] as const;
-
 function CurrentScreen() {
   const { firstConnection, validatePassword, bornePrincipal, openTraduction } = usePage(
     'firstConnection', 'validatePassword', 'bornePrincipal', 'openTraduction',
@@ -29,22 +26,12 @@ function CurrentScreen() {
   return <secondaryKioskScreen.Screen />;
 }
 
+/** Loads the files of the screens behind the password; settles once each has loaded or failed. */
+export async function preloadScreens(): Promise<void> {
+  await Promise.all([mainScreen, secondaryKioskScreen, textsEditorScreen].map((screen) => screen.preload()));
+}
+
 export function AppRoot() {
-  useEffect(() => {
-    // The later screens' files are fetched once someone starts using the page, not before: a
-    // kiosk left at the prompt keeps none of their code in memory (about 30 MB of the web
-    // process), and the password takes far longer to type than they take to load. Nor do they
-    // hold back the first screen or the host while it serves the page's first calls.
-    const preload = () => {
-      stop();
-      for (const screen of [mainScreen, secondaryKioskScreen, textsEditorScreen]) screen.preload();
-    };
-    const stop = () => {
-      for (const type of firstUse) window.removeEventListener(type, preload, true);
-    };
-    for (const type of firstUse) window.addEventListener(type, preload, true);
-    return stop;
-  }, []);
   return (
     <main className="app-container">
       {/* No screen draws the page's title: it is there for assistive technology alone. */}

@@ -5,8 +5,8 @@ import { lazy, useState, type ComponentType } from 'react';
 
 export interface LazyScreen {
   Screen: ComponentType;
-  /** Starts loading the screen's file; harmless to call again. */
-  preload: () => void;
+  /** Starts loading the screen's file; harmless to call again. Settles once it has loaded or failed. */
+  preload: () => Promise<void>;
 }
 
 export function lazyScreen(load: () => Promise<ComponentType>): LazyScreen {
@@ -47,5 +47,12 @@ export function lazyScreen(load: () => Promise<ComponentType>): LazyScreen {
     return <Chosen />;
   }
 
-  return { Screen, preload: () => void start('preload').catch((failure) => console.error(failure)) };
+  return {
+    Screen,
+    preload: () =>
+      start('preload').then(
+        () => undefined,
+        (failure: unknown) => console.error(failure),
+      ),
+  };
 }

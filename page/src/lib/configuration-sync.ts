@@ -2,7 +2,6 @@
 // load and the save. A save opens the save popup and sends the record once; pressing again while
 // the popup is open sends nothing; only the latest save's answer is shown.
 
-import { useEffect, useRef } from 'react';
 import { getConfiguration, holdsSession, putConfiguration } from './config-service';
 import { buildSaveBody, readRecord } from './configuration-record';
 import { storeRecord, type PageStore, type SaveActions } from './page-store';
@@ -39,20 +38,14 @@ export function saveActions(store: PageStore): SaveActions {
   };
 }
 
-/** Reads the record once at start (and the pictures it names) into `store`. */
-export function useConfigurationSync(store: PageStore) {
-  // Start-up load: once, even if the effect is run twice.
-  const loadStarted = useRef(false);
-  useEffect(() => {
-    if (loadStarted.current) return;
-    loadStarted.current = true;
-    getConfiguration()
-      .then((record) => {
-        const loaded = readRecord(record);
-        if (loaded.problems.length > 0) console.warn('Configuration: values ignored:', loaded.problems.join('; '));
-        storeRecord(store, loaded.idConfig, loaded.values);
-        loadRecordImages(loaded.values, store.getState());
-      })
-      .catch((failure) => console.error(failure));
-  }, [store]);
+/** Reads the record (and the pictures it names) into `store`: once, at the page's start. */
+export function loadConfiguration(store: PageStore) {
+  getConfiguration()
+    .then((record) => {
+      const loaded = readRecord(record);
+      if (loaded.problems.length > 0) console.warn('Configuration: values ignored:', loaded.problems.join('; '));
+      storeRecord(store, loaded.idConfig, loaded.values);
+      loadRecordImages(loaded.values, store.getState());
+    })
+    .catch((failure) => console.error(failure));
 }

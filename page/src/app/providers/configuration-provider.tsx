@@ -1,15 +1,21 @@
-// Creates the page's one store, starts its exchange with the configuration service and hands
-// the store to everything below; components read it through `usePage` (lib/state).
+// Hands the page's one store to everything below; components read it through `usePage` (lib/state).
+// The page's start makes the store and asks for the record before React loads; without a store
+// given (a test, a single screen drawn alone), the provider makes its own and asks for the record.
 
-import { useState, type ReactNode } from 'react';
-import { saveActions, useConfigurationSync } from '../../lib/configuration-sync';
-import { imageActions } from '../../lib/image-actions';
-import { createPageStore } from '../../lib/page-store';
+import { useEffect, useRef, useState, type ReactNode } from 'react';
+import { loadConfiguration } from '../../lib/configuration-sync';
+import { createPage } from '../../lib/create-page';
+import type { PageStore } from '../../lib/page-store';
 import { PageStoreProvider } from '../../lib/state/page-store-context';
-import { terminalTestActions } from '../../lib/terminal-test';
 
-export function ConfigurationProvider({ children }: { children: ReactNode }) {
-  const [store] = useState(() => createPageStore((made) => ({ ...saveActions(made), ...terminalTestActions(made), ...imageActions(made) })));
-  useConfigurationSync(store);
+export function ConfigurationProvider({ store: given, children }: { store?: PageStore; children: ReactNode }) {
+  const [store] = useState(() => given ?? createPage());
+  // Once, even if the effect is run twice.
+  const loadStarted = useRef(given !== undefined);
+  useEffect(() => {
+    if (loadStarted.current) return;
+    loadStarted.current = true;
+    loadConfiguration(store);
+  }, [store]);
   return <PageStoreProvider value={store}>{children}</PageStoreProvider>;
 }

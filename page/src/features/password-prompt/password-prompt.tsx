@@ -1,50 +1,38 @@
-// "Connexion": asks for the administration password at every start.
+// "Connexion": asks for the administration password at every start. Drawn here, and once at build
+// time into the document; its behaviour is bindPasswordPrompt's, bound to the drawn elements, so the
+// page's start can run the same prompt before React has loaded.
 
-import { useId, useState } from 'react';
+import { memo, useId, useLayoutEffect, useRef } from 'react';
 import { Popup, PopupButtons } from '../../components/popup';
-import { PasswordField } from '../../components/password-field';
-import { checkPassword } from '../../lib/config-service';
-import { quit } from '../../lib/quit';
-import { usePage } from '../../lib/state/page-store-context';
 import { t } from '../../lib/i18n/first-screen';
-import { useOneAtATime } from '../../lib/use-one-at-a-time';
+import { usePageStore } from '../../lib/state/page-store-context';
+import { bindPasswordPrompt } from './bind-password-prompt';
 
-export function PasswordPrompt() {
-  const { idConfig, setValidatePassword } = usePage('idConfig', 'setValidatePassword');
-  const [password, setPassword] = useState('');
-  const [refused, setRefused] = useState(false);
+// Drawn once and never again: after that, the prompt's elements are bindPasswordPrompt's.
+export const PasswordPrompt = memo(function PasswordPrompt() {
+  const store = usePageStore();
   const messageId = useId();
-
-  // Without a record there is no identifier to check against.
-  const { run: submit } = useOneAtATime(async () => {
-    if (password === '' || idConfig === '') return;
-    try {
-      if (await checkPassword(idConfig, password)) setValidatePassword(true);
-      else setRefused(true);
-    } catch (failure) {
-      console.error(failure);
-    }
-  });
+  const drawn = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => bindPasswordPrompt(drawn.current!, store), [store]);
 
   return (
-    <Popup title={t('popup.password.titre')}>
-      <div className="popup-message">
-        <p id={messageId}>{t(refused ? 'popup.password.erreur' : 'popup.password.message')}</p>
-      </div>
-      <PasswordField value={password} onChange={setPassword} labelledBy={messageId} />
-      <PopupButtons>
-        <button type="button" className="popup-return" onClick={quit}>
-          {t('popup.quitter')}
-        </button>
-        <button
-          type="button"
-          className={password === '' ? 'popup-leave popup-disabled' : 'popup-leave'}
-          disabled={password === ''}
-          onClick={submit}
-        >
-          {t('popup.ok')}
-        </button>
-      </PopupButtons>
-    </Popup>
+    <div ref={drawn} className="password-prompt">
+      <Popup title={t('popup.password.titre')}>
+        <div className="popup-message">
+          <p id={messageId}>{t('popup.password.message')}</p>
+        </div>
+        <div className="popup-text-input">
+          <input type="password" className="popup-password" defaultValue="" aria-labelledby={messageId} autoComplete="off" />
+        </div>
+        <PopupButtons>
+          <button type="button" className="popup-return">
+            {t('popup.quitter')}
+          </button>
+          <button type="button" className="popup-leave popup-disabled" disabled>
+            {t('popup.ok')}
+          </button>
+        </PopupButtons>
+      </Popup>
+    </div>
   );
-}
+});
