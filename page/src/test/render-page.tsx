@@ -1,5 +1,5 @@
-// Renders the whole page as main.tsx does, for tests that follow a user through it, and takes
-// such a user past the password prompt.
+// Renders the whole page as React draws it (the prompt included, with its behaviour bound), for
+// tests that follow a user through it, and takes such a user past the password prompt.
 
 import { render, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
