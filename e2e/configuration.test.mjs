@@ -131,7 +131,7 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
   await shown(driver, byButton('Traduction'));
   await shown(driver, byButton(TEXTS.save));
   const picture = join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, 'main-screen.png');
-  writeFileSync(picture, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  writeFileSync(picture, program.screenshot());
 
   // A quick second press while the popup opens starts no second save.
   const save = await shown(driver, byButton(TEXTS.save));

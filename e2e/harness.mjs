@@ -180,6 +180,9 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
         args,
       );
     },
+    // The display as the user sees it, as PNG bytes. (The driver's own screenshot waits for a
+    // composited frame, and the program's web view paints without compositing.)
+    screenshot: () => execFileSync('import', ['-window', 'root', 'png:-'], { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 << 20 }),
     // Closes the main window as a user does with the window's close button.
     closeWindow() {
       execFileSync(join(here, 'close-window.py'), ['Administration de la borne'], { env: { ...process.env, DISPLAY: display } });

@@ -19,11 +19,9 @@ const byChoiceBox = (title, index) => By.xpath(`//div[@role='radiogroup'][${titl
 const bySelect = (label) => By.xpath(`//select[@id=//label[normalize-space()=${literal(label)}]/@for]`);
 const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label=${literal(`${title} : saturation et luminosité`)}]`);
 
-// Also draws the window: under Xvfb the web view runs no animation frame before its first drawing.
-async function screenshot(driver, name) {
-  const picture = await driver.takeScreenshot();
+function screenshot(program, name) {
   const folder = process.env.E2E_SCREENSHOT_DIR;
-  if (folder) writeFileSync(join(folder, name), Buffer.from(picture, 'base64'));
+  if (folder) writeFileSync(join(folder, name), program.screenshot());
 }
 
 // Drags across the picker with one mouse move per frame, as a hand does, and answers the frame
@@ -70,7 +68,7 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 3
   const { driver } = program;
   await logIn(driver, 'secret');
   await see(driver, 'Police secondaire');
-  await screenshot(driver, 'settings-main.png');
+  screenshot(program, 'settings-main.png');
 
   // The drag is timed first; the picker is then pulled to its white corner, a known colour.
   const picker = await shown(driver, byPicker('Couleur principale'));
@@ -92,13 +90,13 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 3
   await (await shown(driver, byChoiceBox('Style des cartes', 1))).click();
   await (await shown(driver, bySwitch('Suggestions'))).click();
   await new Select(await shown(driver, bySelect('Police principale'))).selectByVisibleText('Karantina');
-  await screenshot(driver, 'settings-main-edited.png');
+  screenshot(program, 'settings-main-edited.png');
 
   // Secondary and back: the screen follows the switch at once and keeps every change.
   await (await shown(driver, bySwitch('Borne principale'))).click();
   const address = await shown(driver, byFieldLabelled('Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)'));
   assert.equal(await (await shown(driver, byFieldLabelled('Nom de la borne'))).getAttribute('value'), 'Borne 1 Nord');
-  await screenshot(driver, 'settings-secondary.png');
+  screenshot(program, 'settings-secondary.png');
   await address.sendKeys('http://127.0.0.1:9000');
   await (await shown(driver, bySwitch('Borne principale'))).click();
   assert.equal(await (await shown(driver, byFieldLabelled('ID du Restaurant'))).getAttribute('value'), 'RESTO-0001-B');
