@@ -2,7 +2,7 @@
 // an edit saved into the service's SQLite file, and the exit through "Quitter".
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, readdirSync, writeFileSync } from 'node:fs';
+import { copyFileSync, readdirSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { Key } from 'selenium-webdriver';
@@ -130,8 +130,7 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
 
   await shown(driver, byButton('Traduction'));
   await shown(driver, byButton(TEXTS.save));
-  const picture = join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, 'main-screen.png');
-  writeFileSync(picture, program.screenshot());
+  await program.keepPicture('main-screen.png');
 
   // A quick second press while the popup opens starts no second save.
   const save = await shown(driver, byButton(TEXTS.save));

@@ -180,9 +180,15 @@ export async function startProgram(t, { display, env = {}, sandbox = makeSandbox
         args,
       );
     },
-    // The display as the user sees it, as PNG bytes. (The driver's own screenshot waits for a
-    // composited frame, and the program's web view paints without compositing.)
-    screenshot: () => execFileSync('import', ['-window', 'root', 'png:-'], { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 << 20 }),
+    // Keeps a picture of the display as the user sees it, as `name`, in E2E_SCREENSHOT_DIR when it
+    // is set (to look at), else in the sandbox. Under load the view may not have drawn its last
+    // change yet, hence the pause. (The driver's own screenshot waits for a composited frame, and
+    // the program's web view paints without compositing.)
+    async keepPicture(name) {
+      await sleep(500);
+      const picture = execFileSync('import', ['-window', 'root', 'png:-'], { env: { ...process.env, DISPLAY: display }, maxBuffer: 64 << 20 });
+      writeFileSync(join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, name), picture);
+    },
     // Closes the main window as a user does with the window's close button.
     closeWindow() {
       execFileSync(join(here, 'close-window.py'), ['Administration de la borne'], { env: { ...process.env, DISPLAY: display } });

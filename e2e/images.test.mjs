@@ -79,7 +79,7 @@ test('two carousel pictures and a logo chosen in the file chooser, one deleted, 
   const carousel = await pictures(driver, '.carrousel-images img');
   assert.deepEqual(carousel.slice(2).map((p) => p.src), [red, blue].map((file) => `data:image;base64,${base64Of(file)}`));
   await driver.wait(async () => (await pictures(driver, '.carrousel-images img')).every((p) => p.drawn), WAIT);
-  writeFileSync(join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, 'images-added.png'), program.screenshot());
+  await program.keepPicture('images-added.png');
 
   // The bin beside the red picture (third entry) deletes that file alone.
   await (await shown(driver, By.css('[aria-label="Supprimer l\'image Carrousel 3"]'))).click();
@@ -188,9 +188,7 @@ test('six carousel and five banner pictures: each list scrolls to its last entry
       settled = now.reachable && now.x === where.x && now.y === where.y;
       where = now.reachable ? now : where;
     }
-    // The display itself, as the user sees it.
-    await sleep(500);
-    writeFileSync(join(process.env.E2E_SCREENSHOT_DIR ?? sandbox.dirs.root, `images-${title.toLowerCase()}-scrolled.png`), program.screenshot());
+    await program.keepPicture(`images-${title.toLowerCase()}-scrolled.png`);
     // A real click on that bin deletes the last picture, and only it.
     execFileSync('xdotool', ['mousemove', ...screenPoint(display, where.x, where.y), 'click', '1'], { env });
     await driver.wait(async () => (await pictures(driver, `${box} img`)).length === names.length - 1, WAIT);

@@ -3,8 +3,6 @@
 // Also times a colour picker drag in the real web view (printed, never asserted).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { Select } from 'selenium-webdriver/lib/select.js';
 import { byFieldLabelled, literal, logIn, press, see, shown } from './page-locators.mjs';
@@ -18,11 +16,6 @@ const byStepperButton = (title, sign) => By.xpath(`//div[@role='group'][${titled
 const byChoiceBox = (title, index) => By.xpath(`//div[@role='radiogroup'][${titled(title)}]/button[${index}]`);
 const bySelect = (label) => By.xpath(`//select[@id=//label[normalize-space()=${literal(label)}]/@for]`);
 const byPicker = (title) => By.xpath(`//div[@aria-label=${literal(title)}]//div[@role='slider'][@aria-label=${literal(`${title} : saturation et luminosité`)}]`);
-
-function screenshot(program, name) {
-  const folder = process.env.E2E_SCREENSHOT_DIR;
-  if (folder) writeFileSync(join(folder, name), program.screenshot());
-}
 
 // Drags across the picker with one mouse move per frame, as a hand does, and answers the frame
 // intervals seen meanwhile, beside those of the idle page.
@@ -68,7 +61,7 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 3
   const { driver } = program;
   await logIn(driver, 'secret');
   await see(driver, 'Police secondaire');
-  screenshot(program, 'settings-main.png');
+  await program.keepPicture('settings-main.png');
 
   // The drag is timed first; the picker is then pulled to its white corner, a known colour.
   const picker = await shown(driver, byPicker('Couleur principale'));
@@ -90,13 +83,13 @@ test('one value changed in every panel is saved, and nothing else', { timeout: 3
   await (await shown(driver, byChoiceBox('Style des cartes', 1))).click();
   await (await shown(driver, bySwitch('Suggestions'))).click();
   await new Select(await shown(driver, bySelect('Police principale'))).selectByVisibleText('Karantina');
-  screenshot(program, 'settings-main-edited.png');
+  await program.keepPicture('settings-main-edited.png');
 
   // Secondary and back: the screen follows the switch at once and keeps every change.
   await (await shown(driver, bySwitch('Borne principale'))).click();
   const address = await shown(driver, byFieldLabelled('Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)'));
   assert.equal(await (await shown(driver, byFieldLabelled('Nom de la borne'))).getAttribute('value'), 'Borne 1 Nord');
-  screenshot(program, 'settings-secondary.png');
+  await program.keepPicture('settings-secondary.png');
   await address.sendKeys('http://127.0.0.1:9000');
   await (await shown(driver, bySwitch('Borne principale'))).click();
   assert.equal(await (await shown(driver, byFieldLabelled('ID du Restaurant'))).getAttribute('value'), 'RESTO-0001-B');

@@ -18,14 +18,6 @@ const scenarios = join(here, '..', 'tools/terminal-simulator/scenarios');
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const PASSWORD = 'secret';
 
-async function screenshot(program, name) {
-  const folder = process.env.E2E_SCREENSHOT_DIR;
-  if (!folder) return;
-  // Under load the view may not have drawn its last change yet.
-  await sleep(500);
-  writeFileSync(join(folder, name), program.screenshot());
-}
-
 // Erases a field key by key, as a user does: clear() goes around the page's input events.
 async function erase(field) {
   const length = (await field.getAttribute('value')).length;
@@ -76,12 +68,12 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   const ip = await shown(driver, byFieldLabelled('IP du TPE'));
   await erase(ip);
   await ip.sendKeys('10.1.2.3');
-  await screenshot(program, 'technical-parameters-main.png');
+  await program.keepPicture('technical-parameters-main.png');
 
   play('default-success.json');
   await press(driver, 'Tester le TPE');
   await see(driver, 'Test du TPE réussi ! Vous êtes connecté avec le profil RESTAURANT DEMO.');
-  await screenshot(program, 'terminal-test-success.png');
+  await program.keepPicture('terminal-test-success.png');
   await press(driver, 'OK');
   // The test used the address on screen, not the saved one.
   const init = readFileSync(callLog, 'utf8').split('\n').filter(Boolean).map((line) => JSON.parse(line)).find((line) => line.call === 'InitNepLib');
@@ -93,7 +85,7 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   await see(driver, 'Le test du TPE a échoué.');
   const failure = (await program.errorLinesWhen((lines) => lines.length > before)).at(-1).slice('[ERROR] '.length);
   await see(driver, failure);
-  await screenshot(program, 'terminal-test-declined.png');
+  await program.keepPicture('terminal-test-declined.png');
   await press(driver, 'OK');
   assert.equal((await findAll(driver, byText('Test TPE'))).length, 0);
 
@@ -112,12 +104,12 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   const articles = await shown(driver, byFieldLabelled('Nom des articles'));
   await articles.sendKeys(' !');
   await erase(await shown(driver, byFieldLabelled('Bouton de validation')));
-  await screenshot(program, 'texts-editor.png');
+  await program.keepPicture('texts-editor.png');
   await click(driver, await shown(driver, By.css('button.traduction-return')));
   await see(driver, 'Champs vides');
   await see(driver, 'Les champs suivants sont vides :');
   await see(driver, 'Bouton de validation');
-  await screenshot(program, 'texts-editor-warning.png');
+  await program.keepPicture('texts-editor-warning.png');
   await press(driver, 'OK');
   await press(driver, 'Sauvegarder et quitter');
   await see(driver, "Configuration sauvegardée ! Voulez-vous quitter l'application ?");
@@ -192,7 +184,7 @@ test('the terminal test outlives a screen switch: its popup stays over the texts
   await press(driver, 'Traduction');
   await shown(driver, byFieldLabelled('Nom des articles'));
   await shown(driver, popup);
-  await screenshot(program, 'terminal-test-over-texts-editor.png');
+  await program.keepPicture('terminal-test-over-texts-editor.png');
 
   // Back on the main screen, whose panel is drawn anew: a press there starts nothing.
   await click(driver, await shown(driver, By.css('button.traduction-return')));
@@ -222,5 +214,5 @@ test('secondary kiosk: the panel stands open under the main kiosk address', { ti
   for (const label of ['ID de la Borne', 'Adresse du Webservice', 'Code du Restaurant', 'IP du TPE']) await shown(driver, byFieldLabelled(label));
   await shown(driver, byButton('Tester le TPE'));
   await shown(driver, byButton("Tester l'impression"));
-  await screenshot(program, 'technical-parameters-secondary.png');
+  await program.keepPicture('technical-parameters-secondary.png');
 });
