@@ -44,10 +44,10 @@ const Setup& setup() {
 
 }  // namespace
 
-// A ticket allocates about 4 MB in some 3,400 blocks. ASan's default quarantine (256 MB) keeps
-// some 60 tickets' freed blocks poisoned, and cycling that much memory cost half of each input's
-// time in page faults and cache misses. 32 MB still holds every block a ticket frees, and those
-// of the seven before it, poisoned until they are reused.
+// A ticket allocates 2 to 14 MB (texts at their length cap), 4 MB on average over a campaign.
+// ASan's default quarantine (256 MB) keeps some 60 tickets' freed blocks poisoned, and cycling
+// that much memory cost half of each input's time in page faults and cache misses. 32 MB still
+// keeps every block even the largest ticket frees poisoned until the ticket is done.
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 // Made before the first input, so what the fonts keep is not taken for that input's leak.
