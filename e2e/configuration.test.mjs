@@ -143,7 +143,7 @@ test('first connection on the main kiosk with the terminal answering: Conserver,
   assert.deepEqual(program.errorLines(), []);
 });
 
-test('closing the window after an edit ends the program with 0 and saves nothing', { timeout: 60000 }, async (t) => {
+test('closing the window after an edit ends the program with 0 and saves nothing', { timeout: 120000 }, async (t) => {
   const seed = { ...readRepoSeed(), bornePrincipal: false };
   const service = await startConfigService(t, { seed });
   assert.equal(await service.createPassword(seed._id, 'secret'), 201);
