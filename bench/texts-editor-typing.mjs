@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Keystroke-to-frame time in the kiosk texts editor, in the real program's web view under Xvfb,
-// with the seeded kiosk texts and with kiosk texts of about 1 MB; beside the engine's floor (a
-// plain input outside React in the same page) and the frame budget.
+// with the seeded kiosk texts and with kiosk texts of about 1 MB, and in the settings screen's
+// "Nom de la borne" (the main kiosk's whole form, its mock-up and shadows); beside the engine's
+// floor (a plain input outside React in the same page) and the frame budget.
 // Run after a build: node bench/texts-editor-typing.mjs [keystrokes]
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -69,7 +70,7 @@ function bigTexts(traduction) {
   return big;
 }
 
-async function measure(name, traduction) {
+async function measure(name, traduction, { screen = 'Traduction', label = 'Nom des articles' } = {}) {
   const cleanups = [];
   const t = { after: (fn) => cleanups.push(fn) };
   try {
@@ -79,8 +80,8 @@ async function measure(name, traduction) {
     const { driver } = await startProgram(t);
     await (await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'))).sendKeys('bench');
     await press(driver, 'OK');
-    await press(driver, 'Traduction');
-    const field = await shown(driver, byFieldLabelled('Nom des articles'));
+    if (screen) await press(driver, screen);
+    const field = await shown(driver, byFieldLabelled(label));
     await driver.executeScript(INSTALL);
     await sleep(500);
     const size = Buffer.byteLength(JSON.stringify(traduction));
@@ -97,10 +98,14 @@ async function measure(name, traduction) {
 }
 
 const seeded = readRepoSeed().traduction;
-const runs = [await measure('seeded', seeded), await measure('about 1 MB', bigTexts(seeded))];
+const runs = [
+  await measure('seeded', seeded),
+  await measure('about 1 MB', bigTexts(seeded)),
+  await measure('settings', seeded, { screen: null, label: 'Nom de la borne' }),
+];
 const ms = (value) => `${value.toFixed(1)} ms`.padEnd(10);
 const triple = (stats) => `${ms(stats.median)}${ms(stats.p95)}${ms(stats.max)}`;
-console.log(`typing in the texts editor's "Nom des articles", ${KEYS} keys; the floor is a plain input outside React in the same page`);
+console.log(`typing in the texts editor's "Nom des articles" and (settings) the main screen's "Nom de la borne", ${KEYS} keys; the floor is a plain input outside React in the same page`);
 console.log(`budget: one frame, ${FRAME_BUDGET.toFixed(1)} ms; performance.now() in this engine counts whole milliseconds`);
 console.log('"handlers": the listeners of the input event, among them React rendering and committing the change');
 console.log('case             texts     field   handlers median/p95/max        work median/p95/max            frame median/p95/max           painted median/p95/max');
