@@ -1,8 +1,9 @@
 #!/usr/bin/env node
 // Keystroke-to-frame time in the kiosk texts editor, in the real program's web view under Xvfb,
-// with the seeded kiosk texts and with kiosk texts of about 1 MB, and in the settings screen's
-// "Nom de la borne" (the main kiosk's whole form, its mock-up and shadows); beside the engine's
-// floor (a plain input outside React in the same page) and the frame budget.
+// with the seeded kiosk texts and with kiosk texts of about 1 MB, in the settings screen's
+// "Nom de la borne" (the main kiosk's whole form, its mock-up and shadows) and in the secondary
+// kiosk's main kiosk address; beside the engine's floor (a plain input outside React in the same
+// page) and the frame budget.
 // Run after a build: node bench/texts-editor-typing.mjs [keystrokes]
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -70,11 +71,11 @@ function bigTexts(traduction) {
   return big;
 }
 
-async function measure(name, traduction, { screen = 'Traduction', label = 'Nom des articles' } = {}) {
+async function measure(name, traduction, { screen = 'Traduction', label = 'Nom des articles', record = {} } = {}) {
   const cleanups = [];
   const t = { after: (fn) => cleanups.push(fn) };
   try {
-    const seed = { ...readRepoSeed(), traduction };
+    const seed = { ...readRepoSeed(), ...record, traduction };
     const service = await startConfigService(t, { seed });
     await service.createPassword(seed._id, 'bench');
     const { driver } = await startProgram(t);
@@ -98,14 +99,16 @@ async function measure(name, traduction, { screen = 'Traduction', label = 'Nom d
 }
 
 const seeded = readRepoSeed().traduction;
+const MAIN_KIOSK_ADDRESS = 'Adresse du Webservice de la borne principale (Récupération programmation et mise en page borne)';
 const runs = [
   await measure('seeded', seeded),
   await measure('about 1 MB', bigTexts(seeded)),
   await measure('settings', seeded, { screen: null, label: 'Nom de la borne' }),
+  await measure('secondary', seeded, { screen: null, label: MAIN_KIOSK_ADDRESS, record: { bornePrincipal: false } }),
 ];
 const ms = (value) => `${value.toFixed(1)} ms`.padEnd(10);
 const triple = (stats) => `${ms(stats.median)}${ms(stats.p95)}${ms(stats.max)}`;
-console.log(`typing in the texts editor's "Nom des articles" and (settings) the main screen's "Nom de la borne", ${KEYS} keys; the floor is a plain input outside React in the same page`);
+console.log(`typing in the texts editor's "Nom des articles", (settings) the main screen's "Nom de la borne" and (secondary) the secondary kiosk's main kiosk address, ${KEYS} keys; the floor is a plain input outside React in the same page`);
 console.log(`budget: one frame, ${FRAME_BUDGET.toFixed(1)} ms; performance.now() in this engine counts whole milliseconds`);
 console.log('"handlers": the listeners of the input event, among them React rendering and committing the change');
 console.log('case             texts     field   handlers median/p95/max        work median/p95/max            frame median/p95/max           painted median/p95/max');
