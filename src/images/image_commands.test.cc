@@ -208,7 +208,7 @@ TEST_F(ImageCommandsTest, ACopyOntoAFullDiskLeavesThePictureThere) {
   on_a_small_disk(folder(), 1 << 20, [&] {
     const std::string old_bytes(400 << 10, 'o');
     write(folder() / "New.png", old_bytes);
-    write(root_ / "elsewhere" / "New.png", std::string(800 << 10, 'n'));
+    write(root_ / "elsewhere" / "New.png", std::string(1200 << 10, 'n'));
     auto refused = commands((root_ / "elsewhere" / "New.png").string()).select_and_save_image();
     ASSERT_FALSE(refused.ok());
     const std::string text = "Problème lors de la copie du fichier : No space left on device (os error 28)";

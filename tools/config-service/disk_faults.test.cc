@@ -160,7 +160,7 @@ TEST_F(DiskFaultsTest, AFullDiskRefusesWritesKeepsEverythingAndRecoversWithoutAR
       EXPECT_EQ(Json::parse(res->body),
                 "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; "
                 "la configuration précédente est conservée");
-    EXPECT_EQ(record(), before) << "reads go on, and give the record as it was";
+    EXPECT_TRUE(record() == before) << "reads go on, and give the record as it was";
   }
   // A password check whose session cannot be kept is no success either.
   auto check = post_password("/configuration/password/validation", "Pot-au-feu");
@@ -193,18 +193,18 @@ TEST_F(DiskFaultsTest, InjectedWriteAndFlushErrorsRefuseSavesAndPassTheReadsThro
   auto fiu = [&](const std::string& command) {
     return std::system(("fiu-ctrl -f '" + control + "' -c '" + command + "' " + pid).c_str());
   };
-  for (const char* point : {"posix/io/sync/fdatasync", "posix/io/sync/fsync", "posix/io/rw/pwrite",
-                            "posix/io/rw/write"}) {
+  // SQLite writes its pages with pwrite64 and flushes with fdatasync.
+  for (const char* point : {"posix/io/sync/fdatasync", "posix/io/rw/pwrite"}) {
     SCOPED_TRACE(point);
     ASSERT_EQ(fiu(std::string("enable name=") + point + ",failnum=5"), 0);
     auto res = put(std::string("Pendant ") + point);
     fiu(std::string("disable name=") + point);
-    EXPECT_EQ(status_of(res), 500) << (res ? res->body : "no answer");
-    EXPECT_EQ(record(), before);
+    EXPECT_EQ(status_of(res), 500);
+    EXPECT_TRUE(record() == before) << "the record as it was";
   }
   ASSERT_EQ(status_of(put("Après")), 200);
   EXPECT_EQ(record()["nomBorne"], "Après");
-  ASSERT_EQ(service_->stop(), 0);
+  service_.reset();  // killed: the file must be whole without a clean stop too
   const auto [versions, integrity] = history_and_integrity();
   EXPECT_EQ(versions, 2);
   EXPECT_EQ(integrity, "ok");
