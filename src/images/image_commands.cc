@@ -15,7 +15,9 @@ using host::Outcome;
 
 // Reads one image of the folder; a name that fails the check reads as a missing file.
 platform::Result<std::string> read_image(const std::string& folder, const std::string& name) {
-  if (!is_plain_file_name(name)) return platform::system_failure(platform::file_not_found());
+  // A file being written, or left by a crash, is no picture.
+  if (!is_plain_file_name(name) || platform::is_partial_file_name(name))
+    return platform::system_failure(platform::file_not_found());
   return platform::read_whole_file(folder + name, platform::Links::Refuse, kLargestImage);
 }
 
@@ -43,6 +45,9 @@ Outcome ImageCommands::select_and_save_image() const {
   // Also a file already in the folder: the page would only be refused it when it reads it back.
   if (platform::file_size_hint(*chosen) > kLargestImage) return fail(copy_failed + too_large_text(*chosen));
   std::string name = platform::file_name_of(*chosen);
+  // The next copy into the folder would remove it as a crash's leftover.
+  if (platform::is_partial_file_name(name))
+    return fail(copy_failed + platform::system_failure(platform::invalid_file_name()).text);
   std::string destination = folder_ + name;
   if (*chosen != destination) {
     if (auto copied = platform::copy_file_replacing(*chosen, destination, kLargestImage); !copied)

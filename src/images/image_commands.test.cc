@@ -1,8 +1,14 @@
 #include "images/image_commands.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
@@ -175,6 +181,68 @@ TEST_F(ImageCommandsTest, SelectAndSaveImageFailures) {
   ASSERT_FALSE(through.ok());
   std::ifstream in(root_ / "target.png");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+}
+
+// Runs `body` in a child process with a mount namespace of its own, where `folder` is a tmpfs of
+// `bytes`: a disk that fills up, and the machine's own mounts untouched. Root only.
+void on_a_small_disk(const fs::path& folder, size_t bytes, const std::function<void()>& body) {
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool mounted = ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                   ::mount("tmpfs", folder.c_str(), "tmpfs", 0, ("size=" + std::to_string(bytes)).c_str()) == 0;
+    if (!mounted) {
+      std::perror("a tmpfs in a mount namespace of its own");
+      ::_exit(2);
+    }
+    body();
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's failures are above";
+}
+
+TEST_F(ImageCommandsTest, ACopyOntoAFullDiskLeavesThePictureThere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+  on_a_small_disk(folder(), 1 << 20, [&] {
+    const std::string old_bytes(400 << 10, 'o');
+    write(folder() / "New.png", old_bytes);
+    write(root_ / "elsewhere" / "New.png", std::string(1200 << 10, 'n'));
+    auto refused = commands((root_ / "elsewhere" / "New.png").string()).select_and_save_image();
+    ASSERT_FALSE(refused.ok());
+    const std::string text = "Problème lors de la copie du fichier : No space left on device (os error 28)";
+    EXPECT_EQ(json::parse(refused.json()), text);
+    EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+    auto listed = [&] {
+      std::vector<std::string> names;
+      for (const auto& entry : fs::directory_iterator(folder())) names.push_back(entry.path().filename().string());
+      return names;
+    };
+    EXPECT_EQ(listed(), std::vector<std::string>{"New.png"});
+    std::ifstream kept(folder() / "New.png", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(kept), {}) == old_bytes) << "the old picture changed";
+
+    // With room again, the copy replaces it whole.
+    const std::string new_bytes(300 << 10, 'c');
+    write(root_ / "elsewhere" / "New.png", new_bytes);
+    auto copied = commands((root_ / "elsewhere" / "New.png").string()).select_and_save_image();
+    ASSERT_TRUE(copied.ok()) << copied.json();
+    std::ifstream replaced(folder() / "New.png", std::ios::binary);
+    EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(replaced), {}) == new_bytes);
+    EXPECT_EQ(listed(), std::vector<std::string>{"New.png"});
+  });
+}
+
+// The names of the copy's own temporary files are no pictures: not read, not chosen.
+TEST_F(ImageCommandsTest, ACopysTemporaryFileIsNoPicture) {
+  const std::string partial = ".~kioskadmin-0123456789abcdef0123456789abcdef.partial";
+  write(folder() / partial, "half");
+  EXPECT_FALSE(commands().get_logo(partial).ok());
+  write(root_ / "elsewhere" / partial, "chosen");
+  auto chosen = commands((root_ / "elsewhere" / partial).string()).select_and_save_image();
+  ASSERT_FALSE(chosen.ok());
+  EXPECT_EQ(json::parse(chosen.json()), "Problème lors de la copie du fichier : Invalid argument (os error 22)");
 }
 
 // Sparse files: a size far beyond memory costs no disk, and reading it whole would fail the test

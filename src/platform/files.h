@@ -22,9 +22,17 @@ Result<std::string> read_whole_file(const std::string& path, Links links = Links
 Error too_large_failure();
 bool is_too_large(const Error& error);
 
-// Writes `bytes` as the whole file at `path`: created when absent, emptied when present. A link
-// at `path` is never written through (the folder may be shared).
+// Writes `bytes` as the whole file at `path`, replacing any file there whole or not at all: the
+// bytes go to a temporary file in the same folder, are flushed to the disk, then take the name
+// in one step (and, on Linux, the folder is flushed). On any failure the file at `path` is as it
+// was and no temporary file stays. A replaced file keeps its permissions (Windows: its read-only
+// and hidden attributes). A link at `path` is refused, never written through (the folder may be
+// shared). Temporary files that a crash left in the folder are removed first.
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes);
+
+// True for the names write_file_replacing() gives its temporary files: no picture may take one,
+// since such a file is removed by the next write into its folder.
+bool is_partial_file_name(std::string_view name);
 
 // The size of the regular file at `path` now, or 0 when there is none: only a hint for
 // sizing a buffer, since the file may change before it is read.

@@ -1,4 +1,6 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/files_partial.h"
 #include "platform/system_error.h"
 
 namespace kiosk::platform {
@@ -60,6 +63,73 @@ std::optional<Error> read_all(int fd, std::string& out, uint64_t limit) {
   }
 }
 
+std::string file_name_in(const std::string& path, size_t slash) {
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// A temporary file of write_file_replacing(), locked for as long as it is open so that another
+// writer's cleanup leaves it alone. Without a name while it is written where the file system
+// allows it, so a crash meanwhile leaves nothing behind.
+struct Partial {
+  Fd file;
+  std::string name;  // empty while it has none
+  std::error_code error;
+  Partial() = default;
+  Partial(const Partial&) = delete;
+  Partial& operator=(const Partial&) = delete;
+};
+
+void create_partial(int dir, Partial& partial) {
+  partial.file.fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  if (partial.file.fd < 0) {
+    // Some file systems have no unnamed files: an exclusive name then.
+    for (int tries = 0; tries < 8 && partial.file.fd < 0; ++tries) {
+      partial.name = partial_file_name();
+      partial.file.fd = ::openat(dir, partial.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (partial.file.fd < 0 && errno != EEXIST) break;
+    }
+    if (partial.file.fd < 0) {
+      partial.error = last_error();
+      partial.name.clear();
+      return;
+    }
+  }
+  ::flock(partial.file.fd, LOCK_EX | LOCK_NB);
+}
+
+// Gives an unnamed partial file a name of its own, so it can replace the destination in one step.
+std::error_code name_partial(int dir, Partial& partial) {
+  if (!partial.name.empty()) return {};
+  const std::string self = "/proc/self/fd/" + std::to_string(partial.file.fd);
+  for (int tries = 0; tries < 8; ++tries) {
+    std::string name = partial_file_name();
+    if (::linkat(AT_FDCWD, self.c_str(), dir, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      partial.name = std::move(name);
+      return {};
+    }
+    if (errno != EEXIST) return last_error();
+  }
+  return {EEXIST, std::system_category()};
+}
+
+// Removes the partial files that a crash left in the folder; one that another writer still holds
+// (locked) stays.
+void remove_leftovers(int dir) {
+  int listed = ::openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return;
+  DIR* entries = ::fdopendir(listed);
+  if (!entries) {
+    ::close(listed);
+    return;
+  }
+  while (const dirent* entry = ::readdir(entries)) {
+    if (!is_partial_file_name(entry->d_name)) continue;
+    Fd leftover{::openat(dir, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    if (leftover.fd >= 0 && ::flock(leftover.fd, LOCK_EX | LOCK_NB) == 0) ::unlinkat(dir, entry->d_name, 0);
+  }
+  ::closedir(entries);
+}
+
 std::error_code write_all(int fd, const char* data, size_t size) {
   while (size > 0) {
     ssize_t n = ::write(fd, data, size);
@@ -85,12 +155,34 @@ Result<std::string> read_whole_file(const std::string& path, Links links, uint64
 }
 
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {
-  Fd target{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644)};
-  if (target.fd < 0) return system_failure(last_error());
-  if (auto error = write_all(target.fd, bytes.data(), bytes.size())) return system_failure(error);
-  // A failed close can be the write failing late (a full disk on a network file system).
-  int closed = ::close(std::exchange(target.fd, -1));
-  if (closed != 0) return system_failure(last_error());
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  // Refused as opening it with O_NOFOLLOW would: a link is never replaced or written through.
+  struct stat existing {};
+  const bool exists = ::lstat(path.c_str(), &existing) == 0;
+  if (exists && S_ISLNK(existing.st_mode)) return system_failure({ELOOP, std::system_category()});
+  if (exists && S_ISDIR(existing.st_mode)) return system_failure({EISDIR, std::system_category()});
+  Fd dir{::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (dir.fd < 0) return system_failure(last_error());
+  remove_leftovers(dir.fd);
+
+  Partial partial;
+  create_partial(dir.fd, partial);
+  if (partial.file.fd < 0) return system_failure(partial.error);
+  std::error_code error = write_all(partial.file.fd, bytes.data(), bytes.size());
+  // A new file has the usual mode (the umask applied at its creation); a replaced one keeps its own.
+  if (!error && exists && ::fchmod(partial.file.fd, existing.st_mode & 07777) != 0) error = last_error();
+  // Flushed before it takes the name: after a power cut the name holds the old bytes or the new.
+  if (!error && ::fsync(partial.file.fd) != 0) error = last_error();
+  if (!error) error = name_partial(dir.fd, partial);
+  if (!error && ::renameat(dir.fd, partial.name.c_str(), dir.fd, file_name_in(path, slash).c_str()) != 0)
+    error = last_error();
+  if (error) {
+    if (!partial.name.empty()) ::unlinkat(dir.fd, partial.name.c_str(), 0);
+    return system_failure(error);
+  }
+  // The new name itself reaches the disk with the folder. Some file systems cannot flush a folder.
+  if (::fsync(dir.fd) != 0 && errno != EINVAL) return system_failure(last_error());
   return {};
 }
 

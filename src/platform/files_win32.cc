@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/files.h"
+#include "platform/files_partial.h"
 #include "platform/system_error.h"
 #include "platform/text_win32.h"
 
@@ -46,6 +47,20 @@ bool names_a_reparse_point(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Removes the partial files that a crash left in the folder; one that another writer still holds
+// open (without sharing) cannot be deleted and stays.
+void remove_leftovers(const std::wstring& folder) {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW((folder + widen(std::string(kPartialPrefix) + "*" + std::string(kPartialSuffix))).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_partial_file_name(narrow(found.cFileName)))
+      ::DeleteFileW((folder + found.cFileName).c_str());
+  } while (::FindNextFileW(search, &found));
+  ::FindClose(search);
+}
+
 }  // namespace
 
 Result<std::string> read_whole_file(const std::string& path, Links links, uint64_t limit) {
@@ -74,33 +89,39 @@ Result<std::string> read_whole_file(const std::string& path, Links links, uint64
 
 Result<void> write_file_replacing(const std::string& path, std::string_view bytes) {
   const std::wstring wide = widen(path);
-  // A read-only file is replaced as on Linux, and stays read-only; its attribute is lifted for
-  // the write only. (A hidden one is opened as it is: OPEN_ALWAYS, unlike CREATE_ALWAYS, does not
-  // refuse it.)
+  const size_t separator = wide.find_last_of(L"\\/");
+  const std::wstring folder = separator == std::wstring::npos ? L"" : wide.substr(0, separator + 1);
+  // A link or other reparse point at the destination is refused, never replaced or written through.
   if (names_a_reparse_point(wide)) return failure(ERROR_CANT_ACCESS_FILE);
-  DWORD attributes = ::GetFileAttributesW(wide.c_str());
-  bool read_only = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
-                   !(attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY));
-  if (read_only && !::SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return last_failure();
-  struct PutBack {
-    const std::wstring& path;
-    DWORD attributes;
-    bool needed;
-    ~PutBack() {
-      if (needed) ::SetFileAttributesW(path.c_str(), attributes);
-    }
-  } put_back{wide, attributes, read_only};
+  const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+  const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY)) return failure(ERROR_ACCESS_DENIED);
+  // What opening the name really gives decides: nothing is written into a device and reported as
+  // stored (NUL, COM1.png, whatever this system's rules say).
+  {
+    Handle probe{::CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+    if (probe.handle != INVALID_HANDLE_VALUE && !is_disk_file(probe.handle)) return failure(ERROR_INVALID_NAME);
+  }
+  remove_leftovers(folder);
 
-  // The link itself is opened, not followed, as O_NOFOLLOW does on Linux: a link or other
-  // reparse point at the destination is refused, never written through. No sharing, so a file
-  // the reader still holds fails.
-  Handle file{::CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr)};
+  // Written under a name of its own in the same folder, without sharing (another writer's
+  // cleanup cannot delete it meanwhile), then flushed before it takes the destination's name.
+  std::wstring partial;
+  Handle file;
+  for (int tries = 0; tries < 8 && file.handle == INVALID_HANDLE_VALUE; ++tries) {
+    partial = folder + widen(partial_file_name());
+    file.handle = ::CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file.handle == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
+  }
   if (file.handle == INVALID_HANDLE_VALUE) return last_failure();
-  if (is_reparse_point(file.handle)) return failure(ERROR_CANT_ACCESS_FILE);
-  if (!is_disk_file(file.handle)) return failure(ERROR_INVALID_NAME);
-  // Emptied first: the file is then written whole.
-  if (!::SetEndOfFile(file.handle)) return last_failure();
+  struct Discard {
+    const std::wstring& path;
+    bool needed = true;
+    ~Discard() {
+      if (needed) ::DeleteFileW(path.c_str());
+    }
+  } discard{partial};
   while (!bytes.empty()) {
     DWORD chunk = bytes.size() > kLargestChunk ? kLargestChunk : static_cast<DWORD>(bytes.size());
     DWORD written = 0;
@@ -108,8 +129,22 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
     if (written == 0) return failure(ERROR_WRITE_FAULT);
     bytes.remove_prefix(written);
   }
+  if (!::FlushFileBuffers(file.handle)) return last_failure();
   // A failed close can be the write failing late.
   if (!::CloseHandle(std::exchange(file.handle, INVALID_HANDLE_VALUE))) return last_failure();
+
+  // A read-only file is replaced as on Linux, and its replacement is read-only (and hidden) as it
+  // was: the attribute is lifted for the move only, and put back when the move fails.
+  const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+  if ((kept & FILE_ATTRIBUTE_READONLY) && !::SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
+    return last_failure();
+  if (!::MoveFileExW(partial.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Error moved = last_failure();
+    if (kept & FILE_ATTRIBUTE_READONLY) ::SetFileAttributesW(wide.c_str(), attributes);
+    return moved;
+  }
+  discard.needed = false;
+  if (kept) ::SetFileAttributesW(wide.c_str(), kept);
   return {};
 }
 

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "platform/dynamic_library.h"
 #include "platform/error_log.h"
@@ -229,6 +232,46 @@ TEST_F(FilesTest, AFileHeldOpenIsNotDeleted) {
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error().text, expected_system_text(ERROR_SHARING_VIOLATION));
   EXPECT_TRUE(path_exists(path));
+}
+
+// Replaced whole or not at all: a destination another reader holds open stays as it was, and
+// the copy's temporary file does not stay beside it.
+TEST_F(FilesTest, AFileHeldOpenIsNotReplaced) {
+  const std::string path = in_folder("held.png");
+  ASSERT_TRUE(write_file_replacing(path, "old").ok());
+  HANDLE held = ::CreateFileW(widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Result<void> written = write_file_replacing(path, "new");
+  ::CloseHandle(held);
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error().text, expected_system_text(static_cast<DWORD>(written.error().system.value())));
+  EXPECT_TRUE(written.error().system.value() == ERROR_SHARING_VIOLATION ||
+              written.error().system.value() == ERROR_ACCESS_DENIED)
+      << written.error().text;
+  EXPECT_EQ(*read_whole_file(path), "old");
+  std::vector<std::wstring> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().wstring());
+  EXPECT_EQ(names, std::vector<std::wstring>{L"held.png"});
+}
+
+// What a crash leaves is removed by the next write into the folder; a file another writer still
+// holds is not.
+TEST_F(FilesTest, TheLeftoversOfACrashAreRemoved) {
+  const std::string left = ".~kioskadmin-0123456789abcdef0123456789abcdef.partial";
+  const std::string held = ".~kioskadmin-fedcba9876543210fedcba9876543210.partial";
+  ASSERT_TRUE(write_file_replacing(in_folder("other.png"), "x").ok());
+  for (const std::string& name : {left, held}) {
+    HANDLE file = ::CreateFileW(widen(in_folder(name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    ::CloseHandle(file);
+  }
+  HANDLE holder = ::CreateFileW(widen(in_folder(held)).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(write_file_replacing(in_folder("a.png"), "a").ok());
+  ::CloseHandle(holder);
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder_)) names.insert(narrow(entry.path().filename().wstring()));
+  EXPECT_EQ(names, (std::set<std::string>{"a.png", "other.png", held}));
 }
 
 TEST(DynamicLibrary, AMissingLibraryFailsWithoutAMessageBoxAndLeavesTheErrorModeAsItWas) {

@@ -17,4 +17,7 @@ inline Error system_failure(const std::error_code& error) { return Error{system_
 // The system's own error for a file that does not exist.
 std::error_code file_not_found();
 
+// The system's own error for a file name it does not take.
+std::error_code invalid_file_name();
+
 }  // namespace kiosk::platform

@@ -13,6 +13,8 @@ std::string system_error_text(int code) {
   return std::string(text) + " (os error " + std::to_string(code) + ")";
 }
 
+std::error_code invalid_file_name() { return {EINVAL, std::system_category()}; }
+
 std::error_code file_not_found() { return {ENOENT, std::system_category()}; }
 
 }  // namespace kiosk::platform

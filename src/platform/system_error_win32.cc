@@ -32,6 +32,8 @@ std::string system_error_text(int code) {
   return narrow(tidy) + " (os error " + std::to_string(code) + ")";
 }
 
+std::error_code invalid_file_name() { return {ERROR_INVALID_NAME, std::system_category()}; }
+
 std::error_code file_not_found() { return {ERROR_FILE_NOT_FOUND, std::system_category()}; }
 
 }  // namespace kiosk::platform

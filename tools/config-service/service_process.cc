@@ -152,8 +152,9 @@ std::optional<ServiceProcess> ServiceProcess::start_activated(int port, const st
 }
 
 std::optional<ServiceProcess> ServiceProcess::start(const std::vector<std::string>& args,
-                                                    const std::filesystem::path& stderr_file, std::string* failure) {
-  const Spawned child = spawn(args, stderr_file);
+                                                    const std::filesystem::path& stderr_file, std::string* failure,
+                                                    const std::vector<std::string>& launcher) {
+  const Spawned child = spawn(args, stderr_file, {}, launcher);
   if (child.pid < 0) {
     *failure = "cannot start " KIOSK_CONFIG_SERVICE_EXE;
     return std::nullopt;

@@ -19,9 +19,11 @@ struct ExitResult {
 class ServiceProcess {
  public:
   // Starts the service and waits (bounded) for its "listening on" line; nothing on failure,
-  // with what the child wrote in `failure`.
+  // with what the child wrote in `failure`. A `launcher` runs it (its arguments, then the
+  // service's path and `args`), as a fault injector does.
   static std::optional<ServiceProcess> start(const std::vector<std::string>& args,
-                                             const std::filesystem::path& stderr_file, std::string* failure);
+                                             const std::filesystem::path& stderr_file, std::string* failure,
+                                             const std::vector<std::string>& launcher = {});
   // Started as systemd's socket activation does (systemd-socket-activate listening on
   // 127.0.0.1:`port`, which hands the socket over at the first connection, made here).
   static std::optional<ServiceProcess> start_activated(int port, const std::vector<std::string>& args,
