@@ -1,5 +1,5 @@
 // Lays a Document out with pango and writes it as a one-page PDF (cairo), embedding only
-// the subsets of the family's fonts that the text uses.
+// the subsets of the family's fonts that the text uses; also as a page cut to its content.
 #pragma once
 #include <string>
 
@@ -10,6 +10,14 @@ namespace kiosk::ticket {
 
 // The whole PDF file, or cairo's reason for not producing it.
 platform::Result<std::string> render_pdf(const Document& document);
+
+// The same content on a page only as tall as the content plus `bottom_margin_mm` (rounded up
+// to the next point, and never taller than the document's page): what a roll printer is fed.
+struct CutPdf {
+  std::string bytes;
+  double height_mm = 0;
+};
+platform::Result<CutPdf> render_pdf_cut(const Document& document, double bottom_margin_mm);
 
 // Millimetres to PDF points (1/72 inch).
 constexpr double mm_to_pt(double mm) { return mm * 72.0 / 25.4; }
