@@ -112,6 +112,19 @@ test(
       cups.run('cupsaccept', ['Recu']);
     });
 
+    await t.test('a stopped queue keeps the ticket', async () => {
+      cups.run('cupsdisable', ['-r', 'Capot ouvert', 'Recu']);
+      const before = program.stderr().length;
+      assert.deepEqual(await program.call('test_ticket', { data }), { ok: true, value: null });
+      const added = (await program.stderrWhen((all) => all.slice(before).includes('Capot ouvert'))).slice(before);
+      assert.match(
+        added,
+        /^\[ERROR\] Impression en attente, file arrêtée : printer Recu disabled since .+ - Capot ouvert$/m,
+      );
+      assert.doesNotMatch(added, /Impression réussie/);
+      assert.match(cups.run('lpstat', ['-o', 'Recu']), /^Recu-\d+ /);
+    });
+
     if (process.env.KIOSKADMIN_CUPS_OUTPUT) {
       mkdirSync(process.env.KIOSKADMIN_CUPS_OUTPUT, { recursive: true });
       for (const file of [receipt, office, ticket]) copyFileSync(file, join(process.env.KIOSKADMIN_CUPS_OUTPUT, file.split('/').at(-1)));
