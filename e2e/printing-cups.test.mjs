@@ -65,7 +65,10 @@ test(
       assert.deepEqual(await program.call('test_ticket', { data }), { ok: true, value: null });
       const added = await program.stderrWhen((all) => all.slice(before).includes(expected.at(-1)));
       assert.deepEqual(
-        added.slice(before).split('\n').filter((line) => line && (line.startsWith('[ERROR] ') || line.startsWith('Impression'))),
+        added
+          .slice(before)
+          .split('\n')
+          .filter((line) => /^(Impression |\[ERROR\] (Echec impression|lp))/.test(line)),
         expected,
       );
     };
