@@ -15,7 +15,8 @@ const mm = (value) => (value * 72) / 25.4;
 const marginMm = 5; // fed below the last line (kRollMarginMm)
 
 const pageSize = (pdf) => {
-  const [, width, height] = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' }).match(/Page size:\s+([\d.]+) x ([\d.]+)/);
+  const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
+  const [, width, height] = info.match(/Page size:\s+([\d.]+) x ([\d.]+)/);
   return { width: Number(width), height: Number(height) };
 };
 const text = (pdf) => execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
@@ -23,7 +24,8 @@ const text = (pdf) => execFileSync('pdftotext', ['-layout', pdf, '-'], { encodin
 const lines = (pdf) => {
   const html = execFileSync('pdftotext', ['-bbox-layout', pdf, '-'], { encoding: 'utf8' });
   const found = [];
-  for (const [, kind, ...rest] of html.matchAll(/<(line|word) xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)/g)) {
+  const element = /<(line|word) xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)/g;
+  for (const [, kind, ...rest] of html.matchAll(element)) {
     const [xMin, yMin, xMax, yMax] = rest.slice(0, 4).map(Number);
     if (kind === 'line') found.push({ xMin, yMin, xMax, yMax, words: [] });
     else found.at(-1).words.push({ xMin, yMin, xMax, yMax, text: rest[4] });
@@ -91,7 +93,8 @@ test(
       assert.ok(page.height >= fit.contentBottom, 'nothing cut');
       // The margin, and at most a point of rounding each way of the media's tenths of a millimetre.
       assert.ok(page.height <= fit.contentBottom + mm(marginMm) + 4, `${page.height} pt of paper`);
-      assert.ok(Math.abs(fit.heightScale - 1) <= 0.1 && Math.abs(fit.widthScale - 1) <= 0.1, `scale ${fit.heightScale}`);
+      assert.ok(Math.abs(fit.heightScale - 1) <= 0.1, `height scale ${fit.heightScale}`);
+      assert.ok(Math.abs(fit.widthScale - 1) <= 0.1, `width scale ${fit.widthScale}`);
       assert.ok(Math.abs(fit.topShift) <= 2, `top ${fit.topShift}`);
     });
 
@@ -104,7 +107,8 @@ test(
       const fit = compare(office, ticket);
       t.diagnostic(`A4: ${JSON.stringify({ page, fit })}`);
       assert.deepEqual([Math.round(page.width), Math.round(page.height)], [595, 842]);
-      assert.ok(Math.abs(fit.heightScale - 1) <= 0.1 && Math.abs(fit.widthScale - 1) <= 0.1, `scale ${fit.heightScale}`);
+      assert.ok(Math.abs(fit.heightScale - 1) <= 0.1, `height scale ${fit.heightScale}`);
+      assert.ok(Math.abs(fit.widthScale - 1) <= 0.1, `width scale ${fit.widthScale}`);
       assert.ok(Math.abs(fit.topShift) <= 2, `top ${fit.topShift}`);
     });
 
@@ -130,7 +134,8 @@ test(
 
     if (process.env.KIOSKADMIN_CUPS_OUTPUT) {
       mkdirSync(process.env.KIOSKADMIN_CUPS_OUTPUT, { recursive: true });
-      for (const file of [receipt, office, ticket]) copyFileSync(file, join(process.env.KIOSKADMIN_CUPS_OUTPUT, file.split('/').at(-1)));
+      for (const file of [receipt, office, ticket])
+        copyFileSync(file, join(process.env.KIOSKADMIN_CUPS_OUTPUT, file.split('/').at(-1)));
     }
   },
 );

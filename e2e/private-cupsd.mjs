@@ -71,7 +71,8 @@ export async function startPrivateCupsd(t) {
     if (!process.env.KIOSKADMIN_KEEP_CUPS) rmSync(root, { recursive: true, force: true });
   });
 
-  const run = (program, args) => execFileSync(program, args, { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = (program, args) =>
+    execFileSync(program, args, { env, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   for (let attempt = 0; ; attempt++) {
     try {
       if (run('lpstat', ['-r']).includes('scheduler is running')) break;
