@@ -12,7 +12,7 @@ import { startPrivateCupsd } from './private-cupsd.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const mm = (value) => (value * 72) / 25.4;
-const marginMm = 5; // fed below the last line (kRollMarginMm)
+const marginMm = 5; // fed above the first line and below the last (kRollMarginMm)
 
 const pageSize = (pdf) => {
   const info = execFileSync('pdfinfo', [pdf], { encoding: 'utf8' });
@@ -34,8 +34,8 @@ const lines = (pdf) => {
 };
 const lineOf = (all, wanted) => all.find((line) => line.text === wanted) ?? assert.fail(`no line "${wanted}"`);
 
-// How the printed ticket stands against the document: the scale of a 10-point line and where
-// the first line stands.
+// How the printed ticket stands against the document: the scale of a 10-point line, how far
+// below the document's own place the first line stands, and where.
 function compare(printed, document) {
   const out = lines(printed);
   const doc = lines(document);
@@ -45,6 +45,7 @@ function compare(printed, document) {
     heightScale: (outLine.yMax - outLine.yMin) / (docLine.yMax - docLine.yMin),
     widthScale: (outLine.xMax - outLine.xMin) / (docLine.xMax - docLine.xMin),
     topShift: out[0].yMin - doc[0].yMin,
+    top: out[0].yMin,
     contentBottom: doc.at(-1).yMax,
   };
 }
@@ -79,7 +80,7 @@ test(
       print(['[ERROR] Echec impression', '[ERROR] lp: Error - No default destination.']),
     );
 
-    await t.test('receipt queue: the roll is cut below the content, the text at 1:1 at the top', async () => {
+    await t.test('receipt queue: the roll is cut to the content and its margins, the text at 1:1', async () => {
       cups.run('lpadmin', ['-d', 'Recu']);
       await print(['Impression réussie']);
       await cups.output(receipt);
@@ -91,14 +92,14 @@ test(
       t.diagnostic(`receipt: ${JSON.stringify({ page, fit })}`);
       assert.ok(Math.abs(page.width - mm(80)) < 1, `80 mm wide: ${page.width} pt`);
       assert.ok(page.height >= fit.contentBottom, 'nothing cut');
-      // The margin, and at most a point of rounding each way of the media's tenths of a millimetre.
-      assert.ok(page.height <= fit.contentBottom + mm(marginMm) + 4, `${page.height} pt of paper`);
+      // The margins, and at most a point of rounding each way of the media's tenths of a millimetre.
+      assert.ok(page.height <= fit.contentBottom + 2 * mm(marginMm) + 4, `${page.height} pt of paper`);
       assert.ok(Math.abs(fit.heightScale - 1) <= 0.1, `height scale ${fit.heightScale}`);
       assert.ok(Math.abs(fit.widthScale - 1) <= 0.1, `width scale ${fit.widthScale}`);
-      assert.ok(Math.abs(fit.topShift) <= 2, `top ${fit.topShift}`);
+      assert.ok(Math.abs(fit.topShift - mm(marginMm)) <= 2, `top ${fit.topShift}`);
     });
 
-    await t.test('A4 queue: the ticket at 1:1 at the top of the sheet', async () => {
+    await t.test('A4 queue: the ticket at 1:1 at the top of the sheet, inside its printable area', async () => {
       cups.run('lpadmin', ['-d', 'Bureau']);
       await print(['Impression réussie']);
       await cups.output(office);
@@ -109,7 +110,9 @@ test(
       assert.deepEqual([Math.round(page.width), Math.round(page.height)], [595, 842]);
       assert.ok(Math.abs(fit.heightScale - 1) <= 0.1, `height scale ${fit.heightScale}`);
       assert.ok(Math.abs(fit.widthScale - 1) <= 0.1, `width scale ${fit.widthScale}`);
-      assert.ok(Math.abs(fit.topShift) <= 2, `top ${fit.topShift}`);
+      assert.ok(Math.abs(fit.topShift - mm(marginMm)) <= 2, `top ${fit.topShift}`);
+      // office-a4.ppd: nothing printed within 12 pt of the edges.
+      assert.ok(fit.top >= 12, `first line at ${fit.top} pt`);
     });
 
     await t.test('a queue that refuses jobs', async () => {

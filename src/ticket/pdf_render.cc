@@ -138,9 +138,11 @@ class Renderer {
   const Document& document_;
 };
 
-// Lays `document` out on `surface` from its top edge; answers the height of its content.
-double draw(cairo_surface_t* surface, const Document& document) {
+// Lays `document` out on `surface`, `top` points below its top edge; answers the height of its
+// content.
+double draw(cairo_surface_t* surface, const Document& document, double top) {
   Cairo cr{cairo_create(surface)};
+  cairo_translate(cr.get(), 0, top);
   Context context{pango_font_map_create_context(document.family().font_map())};
   // Resolution-independent layout: 1 pt is one PDF unit, and nothing is snapped to a pixel grid.
   pango_cairo_context_set_resolution(context.get(), 72);
@@ -173,11 +175,11 @@ double draw(cairo_surface_t* surface, const Document& document) {
   return y;
 }
 
-platform::Result<std::string> pdf_of(const Document& document, double page_height_pt) {
+platform::Result<std::string> pdf_of(const Document& document, double page_height_pt, double top) {
   std::string bytes;
   Surface surface{
       cairo_pdf_surface_create_for_stream(append_bytes, &bytes, mm_to_pt(document.page().width_mm), page_height_pt)};
-  draw(surface.get(), document);
+  draw(surface.get(), document, top);
   cairo_surface_finish(surface.get());
   if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
     return platform::Error{cairo_status_to_string(status)};
@@ -187,16 +189,17 @@ platform::Result<std::string> pdf_of(const Document& document, double page_heigh
 }  // namespace
 
 platform::Result<std::string> render_pdf(const Document& document) {
-  return pdf_of(document, mm_to_pt(document.page().height_mm));
+  return pdf_of(document, mm_to_pt(document.page().height_mm), 0);
 }
 
-platform::Result<CutPdf> render_pdf_cut(const Document& document, double bottom_margin_mm) {
+platform::Result<CutPdf> render_pdf_cut(const Document& document, double margin_mm) {
   // A first layout on an unbounded recording surface measures the content; the page is then
   // drawn again, the same way, on a page of that height.
   Surface measure{cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr)};
-  double height_pt = std::ceil(draw(measure.get(), document) + mm_to_pt(bottom_margin_mm));
+  const double margin = mm_to_pt(margin_mm);
+  double height_pt = std::ceil(margin + draw(measure.get(), document, 0) + margin);
   height_pt = std::clamp(height_pt, 1.0, mm_to_pt(document.page().height_mm));
-  platform::Result<std::string> bytes = pdf_of(document, height_pt);
+  platform::Result<std::string> bytes = pdf_of(document, height_pt, margin);
   if (!bytes) return bytes.error();
   return CutPdf{std::move(*bytes), height_pt * 25.4 / 72.0};
 }

@@ -24,8 +24,8 @@ PrintLaunch powershell_print_launch();
 // (see docs/printing.md).
 platform::ProgramCall lp_print_call(double page_height_mm);
 
-// The roll the ticket's 72.07 mm (576 dots at 203 dpi) are printed on, and what is fed below the
-// last line.
+// The roll the ticket's 72.07 mm (576 dots at 203 dpi) are printed on, and the blank fed above
+// the first line and below the last (a sheet printer cannot print its top 4 to 5 mm).
 inline constexpr double kRollWidthMm = 80;
 inline constexpr double kRollMarginMm = 5;
 // `lp` hands the job to CUPS and ends at once; it is never waited for longer than this.

@@ -192,7 +192,7 @@ TEST_F(FakeLpTest, TheCommandFeedsLpTheTicketCutToItsContent) {
   ASSERT_EQ(cut_layout.size(), full_layout.size());
   for (size_t i = 0; i < cut_layout.size(); ++i) {
     SCOPED_TRACE(cut_layout[i].text());
-    EXPECT_NEAR(cut_layout[i].box.y_min, full_layout[i].box.y_min, 0.01);
+    EXPECT_NEAR(cut_layout[i].box.y_min, full_layout[i].box.y_min + mm_to_pt(kRollMarginMm), 0.01);
     EXPECT_NEAR(cut_layout[i].box.x_min, full_layout[i].box.x_min, 0.01);
   }
   // Below the last line: the margin, and no more than the line's own descent and a point of rounding.
