@@ -54,6 +54,14 @@ int main(int argc, char** argv) {
   bool ok = true;
   double ticket = median_ms(runs, [&] { ok = kiosk::ticket::test_ticket(data, paths, no_start).ok() && ok; });
   uintmax_t ticket_size = fs::file_size(folder / "test.pdf");
+  // The Linux route also draws the copy cut to the content that lp reads.
+  std::size_t cut_size = 0;
+  auto no_lp = [&](const kiosk::platform::ProgramCall& call) {
+    cut_size = call.input.size();
+    return kiosk::platform::Result<kiosk::platform::Finished>(kiosk::platform::Finished{});
+  };
+  double with_cut = median_ms(
+      runs, [&] { ok = kiosk::ticket::test_ticket(data, paths, kiosk::platform::ProgramRunner(no_lp)).ok() && ok; });
 
   double fonts = median_ms(
       runs, [&] { ok = kiosk::ticket::FontFamily::load(paths.fonts_folder, kiosk::ticket::kTicketFamily).ok() && ok; });
@@ -79,8 +87,10 @@ int main(int argc, char** argv) {
   std::printf("test ticket, %d runs (printing not started)\n", runs);
   std::printf("  %-38s %8.2f ms median   target <= 20 ms\n", "build + write test.pdf", ticket);
   std::printf("  %-38s %8.2f ms median   (part of the above)\n", "  of which: load the four fonts", fonts);
+  std::printf("  %-38s %8.2f ms median   (Linux)\n", "the same + the copy cut for lp", with_cut);
   std::printf("  %-38s %8.2f ms median   baseline\n", "cairo: empty page of the same size", empty);
   std::printf("  %-38s %8.1f KB          target <= 60 KB\n", "test.pdf size", ticket_size / 1024.0);
+  std::printf("  %-38s %8.1f KB\n", "the copy cut for lp, size", cut_size / 1024.0);
   std::printf("  %-38s %8.1f KB          baseline\n", "empty page size", empty_size / 1024.0);
   return 0;
 }

@@ -1,5 +1,6 @@
 // The two device tests through the real program: the terminal test against our simulator
-// library, and the test ticket written and handed to a fake `lp`.
+// library, and the test ticket written and handed to a fake `lp` (printing-cups.test.mjs prints
+// through a real CUPS).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -41,7 +42,8 @@ test('Tester l\'impression writes the ticket and hands it to lp', async (t) => {
   const bin = join(sandbox.dirs.root, 'bin');
   mkdirSync(bin);
   const record = join(sandbox.dirs.root, 'lp-args');
-  writeFileSync(join(bin, 'lp'), `#!/bin/sh\nprintf '%s\\n' "$@" > '${record}'\n`);
+  const input = join(sandbox.dirs.root, 'lp-input.pdf');
+  writeFileSync(join(bin, 'lp'), `#!/bin/sh\ncat > '${input}'\nprintf '%s\\n' "$@" > '${record}'\n`);
   chmodSync(join(bin, 'lp'), 0o755);
   const program = await startProgram(t, { sandbox, env: { PATH: `${bin}:${process.env.PATH}` } });
 
@@ -52,8 +54,10 @@ test('Tester l\'impression writes the ticket and hands it to lp', async (t) => {
   const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   assert.match(text, /Le Bistrot du Port/);
   assert.match(text, /Le 16\/12\/2026 à 12:30/);
-  for (let i = 0; i < 50 && !existsSync(record); i++) await new Promise((r) => setTimeout(r, 100));
-  assert.equal(readFileSync(record, 'utf8').trim().split('\n').at(-1), pdf);
+  // lp has ended by the answer; it read the same ticket cut to its content from its standard input.
+  assert.match(readFileSync(record, 'utf8'), /^-t\nTicket de test\n-o\nmedia=Custom\.80x\d+\.\dmm\n/);
+  const lines = (page) => page.split('\n').map((line) => line.trim()).filter(Boolean);
+  assert.deepEqual(lines(execFileSync('pdftotext', ['-layout', input, '-'], { encoding: 'utf8' })), lines(text));
   assert.ok((await program.stderrWhen((text) => text.includes('Impression réussie'))).includes('Impression réussie'));
 
   const short = await program.call('test_ticket', { data: ['a', 'b', 'c'] });

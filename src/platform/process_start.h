@@ -1,5 +1,5 @@
-// Starting an outside program that the program never waits for (the ticket's printing).
-// Behind a seam so command tests can record what would have been started.
+// Starting an outside program that the program never waits for (the ticket's printing on
+// Windows). Behind a seam so command tests can record what would have been started.
 #pragma once
 #include <functional>
 #include <string>

@@ -4,6 +4,7 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "platform/owned.h"
@@ -137,48 +138,70 @@ class Renderer {
   const Document& document_;
 };
 
-}  // namespace
+// Lays `document` out on `surface`, `top` points below its top edge; answers the height of its
+// content.
+double draw(cairo_surface_t* surface, const Document& document, double top) {
+  Cairo cr{cairo_create(surface)};
+  cairo_translate(cr.get(), 0, top);
+  Context context{pango_font_map_create_context(document.family().font_map())};
+  // Resolution-independent layout: 1 pt is one PDF unit, and nothing is snapped to a pixel grid.
+  pango_cairo_context_set_resolution(context.get(), 72);
+  FontOptions options{cairo_font_options_create()};
+  cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
+  cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
+  pango_cairo_context_set_font_options(context.get(), options.get());
+  pango_context_set_round_glyph_positions(context.get(), FALSE);
+  pango_cairo_update_context(cr.get(), context.get());
+  cairo_set_source_rgb(cr.get(), 0, 0, 0);
 
-platform::Result<std::string> render_pdf(const Document& document) {
-  std::string bytes;
-  double page_width = mm_to_pt(document.page().width_mm);
-  double page_height = mm_to_pt(document.page().height_mm);
-  Surface surface{cairo_pdf_surface_create_for_stream(append_bytes, &bytes, page_width, page_height)};
-  {
-    Cairo cr{cairo_create(surface.get())};
-    Context context{pango_font_map_create_context(document.family().font_map())};
-    // Resolution-independent layout: 1 pt is one PDF unit, and nothing is snapped to a pixel grid.
-    pango_cairo_context_set_resolution(context.get(), 72);
-    FontOptions options{cairo_font_options_create()};
-    cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
-    cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(context.get(), options.get());
-    pango_context_set_round_glyph_positions(context.get(), FALSE);
-    pango_cairo_update_context(cr.get(), context.get());
-    cairo_set_source_rgb(cr.get(), 0, 0, 0);
-
-    Renderer renderer(cr.get(), context.get(), document);
-    double line = renderer.line_height();
-    double y = 0;
-    for (const Block& block : document.blocks()) {
-      double left = mm_to_pt(block.insets.left_mm);
-      double width = page_width - left - mm_to_pt(block.insets.right_mm);
-      y += mm_to_pt(block.insets.top_mm);
-      if (const auto* paragraph = std::get_if<Paragraph>(&block.element)) {
-        y += renderer.paragraph(*paragraph, left, y, width);
-      } else if (const auto* space = std::get_if<Space>(&block.element)) {
-        y += space->lines * line;
-      } else if (const auto* table = std::get_if<Table>(&block.element)) {
-        y += renderer.table(*table, left, y, width);
-      }
-      y += mm_to_pt(block.insets.bottom_mm);
+  const double page_width = mm_to_pt(document.page().width_mm);
+  Renderer renderer(cr.get(), context.get(), document);
+  double line = renderer.line_height();
+  double y = 0;
+  for (const Block& block : document.blocks()) {
+    double left = mm_to_pt(block.insets.left_mm);
+    double width = page_width - left - mm_to_pt(block.insets.right_mm);
+    y += mm_to_pt(block.insets.top_mm);
+    if (const auto* paragraph = std::get_if<Paragraph>(&block.element)) {
+      y += renderer.paragraph(*paragraph, left, y, width);
+    } else if (const auto* space = std::get_if<Space>(&block.element)) {
+      y += space->lines * line;
+    } else if (const auto* table = std::get_if<Table>(&block.element)) {
+      y += renderer.table(*table, left, y, width);
     }
-    cairo_show_page(cr.get());
+    y += mm_to_pt(block.insets.bottom_mm);
   }
+  cairo_show_page(cr.get());
+  return y;
+}
+
+platform::Result<std::string> pdf_of(const Document& document, double page_height_pt, double top) {
+  std::string bytes;
+  Surface surface{
+      cairo_pdf_surface_create_for_stream(append_bytes, &bytes, mm_to_pt(document.page().width_mm), page_height_pt)};
+  draw(surface.get(), document, top);
   cairo_surface_finish(surface.get());
   if (cairo_status_t status = cairo_surface_status(surface.get()); status != CAIRO_STATUS_SUCCESS)
     return platform::Error{cairo_status_to_string(status)};
   return bytes;
+}
+
+}  // namespace
+
+platform::Result<std::string> render_pdf(const Document& document) {
+  return pdf_of(document, mm_to_pt(document.page().height_mm), 0);
+}
+
+platform::Result<CutPdf> render_pdf_cut(const Document& document, double margin_mm) {
+  // A first layout on an unbounded recording surface measures the content; the page is then
+  // drawn again, the same way, on a page of that height.
+  Surface measure{cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr)};
+  const double margin = mm_to_pt(margin_mm);
+  double height_pt = std::ceil(margin + draw(measure.get(), document, 0) + margin);
+  height_pt = std::clamp(height_pt, 1.0, mm_to_pt(document.page().height_mm));
+  platform::Result<std::string> bytes = pdf_of(document, height_pt, margin);
+  if (!bytes) return bytes.error();
+  return CutPdf{std::move(*bytes), height_pt * 25.4 / 72.0};
 }
 
 }  // namespace kiosk::ticket

@@ -1,5 +1,10 @@
 #include "ticket/printing.h"
 
+#include <cctype>
+#include <cmath>
+#include <regex>
+#include <sstream>
+
 namespace kiosk::ticket {
 
 PrintLaunch powershell_print_launch() {
@@ -10,9 +15,57 @@ PrintLaunch powershell_print_launch() {
       {R"(Start-Process -FilePath "resources\SumatraPDF.exe" -ArgumentList "-print-to-default `"$env:TEMP\test.pdf`"" -PassThru)"}};
 }
 
-PrintLaunch lp_print_launch(const std::string& pdf_path) {
-  // A relative path that begins with "-" would read as an option of lp.
-  return {"lp", {pdf_path.starts_with('/') ? pdf_path : "./" + pdf_path}};
+platform::ProgramCall lp_print_call(double page_height_mm) {
+  // media: the roll cut at the content's length (queues without custom sizes keep their own
+  // paper); position: pdftopdf puts a page smaller than the paper at the top, not in the middle;
+  // print-scaling: never enlarged to a sheet's width nor shrunk. No file: lp reads standard input.
+  // Tenths of a millimetre, written without the locale (GTK sets one whose decimal mark may be a comma).
+  const long tenths = std::lround(std::ceil(page_height_mm * 10 - 1e-6));
+  std::string media = "media=Custom." + std::to_string(std::lround(kRollWidthMm)) + "x" + std::to_string(tenths / 10) +
+                      "." + std::to_string(tenths % 10) + "mm";
+  return {.program = "lp",
+          .args = {"-t", "Ticket de test", "-o", media, "-o", "position=top", "-o", "print-scaling=none"},
+          .environment = {},
+          .input = {}};
+}
+
+std::vector<std::string> lp_log_lines(const platform::Finished& finished) {
+  if (finished.in_time && finished.exit_status == 0) return {"Impression réussie"};
+  std::vector<std::string> lines = {"[ERROR] Echec impression"};
+  if (!finished.in_time)
+    lines.push_back("[ERROR] lp n'a pas répondu en " + std::to_string(kLpLimit.count() / 1000) + " s : arrêté");
+  std::istringstream said(finished.errors.empty() ? finished.output : finished.errors);
+  for (std::string line; std::getline(said, line);) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (!line.empty()) lines.push_back("[ERROR] " + line);
+  }
+  if (lines.size() == 1) lines.push_back("[ERROR] lp a échoué (code " + std::to_string(finished.exit_status) + ")");
+  return lines;
+}
+
+std::string lp_job_queue(const std::string& lp_output) {
+  static const std::regex request(R"((\S+)-[0-9]+ \()");
+  std::smatch match;
+  return std::regex_search(lp_output, match, request) ? match[1].str() : std::string();
+}
+
+// Its words are read, so they are asked for untranslated.
+platform::ProgramCall lpstat_call(const std::string& queue) {
+  return {.program = "lpstat", .args = {"-p", queue}, .environment = {"LC_ALL=C"}, .input = {}};
+}
+
+std::vector<std::string> stopped_queue_lines(const platform::Finished& lpstat) {
+  static const std::regex disabled(R"(^printer \S+ disabled)");
+  if (!lpstat.in_time || lpstat.exit_status != 0 || !std::regex_search(lpstat.output, disabled)) return {};
+  // "printer Recu disabled since … -" and, indented below, the queue's message: one line.
+  std::string said;
+  std::istringstream lines(lpstat.output);
+  for (std::string line; std::getline(lines, line);) {
+    std::size_t first = line.find_first_not_of(" \t\r");
+    std::size_t last = line.find_last_not_of(" \t\r");
+    if (first != std::string::npos) said += (said.empty() ? "" : " ") + line.substr(first, last - first + 1);
+  }
+  return {"[ERROR] Impression en attente, file arrêtée : " + said};
 }
 
 std::string windows_ticket_path(const std::string& temp_folder) { return temp_folder + "\\test.pdf"; }
@@ -23,10 +76,8 @@ std::string posix_ticket_path(const std::string& temp_folder) {
 
 #ifdef _WIN32
 std::string ticket_path(const std::string& temp_folder) { return windows_ticket_path(temp_folder); }
-PrintLaunch print_launch(const std::string&) { return powershell_print_launch(); }
 #else
 std::string ticket_path(const std::string& temp_folder) { return posix_ticket_path(temp_folder); }
-PrintLaunch print_launch(const std::string& pdf_path) { return lp_print_launch(pdf_path); }
 #endif
 
 }  // namespace kiosk::ticket

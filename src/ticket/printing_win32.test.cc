@@ -43,7 +43,7 @@ TEST(WindowsPrinting, PowerShellStartsTheReaderOnTheTicketInTemp) {
   const std::string temp = platform::default_paths().temp_folder;
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(ticket_path(temp), temp + "\\test.pdf");
-  PrintLaunch launch = print_launch(ticket_path(temp));
+  PrintLaunch launch = powershell_print_launch();
   EXPECT_EQ(launch.program, "powershell");
   EXPECT_THAT(launch.args, ElementsAre(kPowerShellLine));
   EXPECT_EQ(launch.args[0].size(), 117u);

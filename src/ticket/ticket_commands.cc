@@ -2,6 +2,7 @@
 
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/process_run.h"
 #include "ticket/font_family.h"
 #include "ticket/pdf_render.h"
 #include "ticket/printing.h"
@@ -18,10 +19,9 @@ Outcome fail(std::string_view log_text, const std::string& text) {
   return Outcome::failure(text);
 }
 
-}  // namespace
-
-Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths& paths,
-                    const platform::ProcessStarter& start) {
+// Builds the ticket and writes it as "test.pdf" in the temporary folder; with `cut`, also
+// renders the copy cut to the content. A null outcome once written.
+Outcome write_ticket(const std::vector<std::string>& data, const platform::Paths& paths, CutPdf* cut) {
   if (data.size() < 4) {
     std::string text = "Données du ticket incomplètes : 4 textes attendus (nom, adresse, date, heure), " +
                        std::to_string(data.size()) + " reçu(s)";
@@ -38,17 +38,32 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
 
   platform::Result<std::string> pdf = render_pdf(*ticket);
   if (!pdf) return fail("Failed to write PDF file", "Impossible de créer le PDF du ticket : " + pdf.error().text);
+  if (cut) {
+    platform::Result<CutPdf> copy = render_pdf_cut(*ticket, kRollMarginMm);
+    if (!copy) return fail("Failed to write PDF file", "Impossible de créer le PDF du ticket : " + copy.error().text);
+    *cut = std::move(*copy);
+  }
 
   if (paths.temp_folder.empty())
     return Outcome::failure("Impossible d'écrire le ticket : aucun dossier temporaire n'est défini");
   std::string path = ticket_path(paths.temp_folder);
   if (auto written = platform::write_file_replacing(path, *pdf); !written)
     return fail("Failed to write PDF file", "Impossible d'écrire le ticket " + path + " : " + written.error().text);
+  return Outcome::null();
+}
 
-  PrintLaunch launch = print_launch(path);
+Outcome launch_failure(const std::string& program, const platform::Error& error) {
+  return Outcome::failure("Impossible de lancer l'impression (" + program + ") : " + error.text);
+}
+
+}  // namespace
+
+Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths& paths,
+                    const platform::ProcessStarter& start) {
+  if (Outcome written = write_ticket(data, paths, nullptr); !written.ok()) return written;
+  PrintLaunch launch = powershell_print_launch();
   platform::Result<long> started = start(launch.program, launch.args);
-  if (!started)
-    return Outcome::failure("Impossible de lancer l'impression (" + launch.program + ") : " + started.error().text);
+  if (!started) return launch_failure(launch.program, started.error());
   // Launched is all we know: the printing itself goes on without us.
   if (*started != 0)
     platform::log_line("Impression réussie");
@@ -57,13 +72,48 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
   return Outcome::null();
 }
 
+Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths& paths,
+                    const platform::ProgramRunner& run) {
+  CutPdf cut;
+  if (Outcome written = write_ticket(data, paths, &cut); !written.ok()) return written;
+  platform::ProgramCall lp = lp_print_call(cut.height_mm);
+  lp.input = std::move(cut.bytes);
+  platform::Result<platform::Finished> finished = run(lp);
+  if (!finished) return launch_failure(lp.program, finished.error());
+  // lp only queues the job: whether CUPS took it is known, the printing itself is not awaited.
+  std::vector<std::string> lines = lp_log_lines(*finished);
+  if (finished->in_time && finished->exit_status == 0) {
+    if (std::string queue = lp_job_queue(finished->output); !queue.empty()) {
+      platform::Result<platform::Finished> state = run(lpstat_call(queue));
+      if (state) {
+        if (std::vector<std::string> stopped = stopped_queue_lines(*state); !stopped.empty()) lines = stopped;
+      }
+    }
+  }
+  for (const std::string& line : lines) platform::log_line(line);
+  return Outcome::null();
+}
+
+namespace {
+
+// This platform's printing: PowerShell and the reader on Windows, lp elsewhere.
+Outcome print_test_ticket(const std::vector<std::string>& data, const platform::Paths& paths) {
+#ifdef _WIN32
+  return test_ticket(data, paths, platform::start_detached);
+#else
+  return test_ticket(data, paths, platform::ProgramRunner([](const platform::ProgramCall& call) {
+                       return platform::run_bounded(call, kLpLimit);
+                     }));
+#endif
+}
+
+}  // namespace
+
 std::vector<host::Command> ticket_commands(const platform::Paths& paths) {
-  return {
-      {.name = "test_ticket",
-       .args = {{"data", host::ArgType::TextList}},
-       .run =
-           [paths](const host::Args& args) { return test_ticket(args.list("data"), paths, platform::start_detached); },
-       .runs = host::Runs::Worker}};
+  return {{.name = "test_ticket",
+           .args = {{"data", host::ArgType::TextList}},
+           .run = [paths](const host::Args& args) { return print_test_ticket(args.list("data"), paths); },
+           .runs = host::Runs::Worker}};
 }
 
 }  // namespace kiosk::ticket

@@ -1,4 +1,5 @@
-// test_ticket's failures, its file and its log lines, with process starts recorded.
+// test_ticket's failures, its file and its log lines, with process starts recorded (the
+// Windows route, whose file and failures the route through lp shares).
 #include "ticket/ticket_commands.h"
 
 #include <gmock/gmock.h>
@@ -6,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "ticket/printing.h"
 #include "ticket/ticket_test_support.h"
 
 namespace kiosk::ticket {
@@ -42,8 +44,8 @@ TEST_F(TicketCommandTest, WritesTheFileWholeThenStartsItsPrinting) {
   EXPECT_THAT(pdf_lines(pdf()), ::testing::Contains("Chez Nous"));
 
   ASSERT_EQ(starts_.size(), 1u);
-  EXPECT_EQ(starts_[0].program, "lp");
-  EXPECT_THAT(starts_[0].args, ElementsAre(pdf().string()));
+  EXPECT_EQ(starts_[0].program, "powershell");
+  EXPECT_THAT(starts_[0].args, ElementsAre(powershell_print_launch().args.at(0)));
 }
 
 TEST_F(TicketCommandTest, TwoTestsInARowLeaveOneFileHoldingTheSecond) {
@@ -74,7 +76,7 @@ TEST_F(TicketCommandTest, WhatTheStartAnswersDecidesTheLogLine) {
     EXPECT_EQ(outcome.ok(), c.ok);
     EXPECT_EQ(log_, c.log);
     if (!c.ok) {
-      EXPECT_EQ(error_of(outcome), "Impossible de lancer l'impression (lp) : No such file or directory");
+      EXPECT_EQ(error_of(outcome), "Impossible de lancer l'impression (powershell) : No such file or directory");
     }
     EXPECT_THAT(read_file(pdf()), StartsWith("%PDF-"));
   }
