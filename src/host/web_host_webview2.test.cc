@@ -169,6 +169,11 @@ struct Controller : Fake<Stub_ICoreWebView2Controller4> {
     bounds = value;
     return S_OK;
   }
+  double zoom = 1.0;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    zoom = value;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
     visible = value;
     return S_OK;
@@ -514,7 +519,7 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
   EXPECT_EQ(narrow(title), "Administration de la borne");
   RECT client;
   GetClientRect(main, &client);
-  EXPECT_TRUE(EqualRect(&client, &controller()->bounds));
+  EXPECT_TRUE(EqualRect(&client, &controller()->bounds));  // the kiosk's own size: the whole window
   EXPECT_TRUE(controller()->visible);
   EXPECT_FALSE(controller()->external_drop);
   EXPECT_GE(controller()->focus_moves, 1);
@@ -523,6 +528,43 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
   EXPECT_THAT(view()->scripts[0], HasSubstr("chrome.webview"));
   EXPECT_THAT(view()->filters, ElementsAre("kiosk:*"));
   EXPECT_THAT(view()->navigations, ElementsAre("kiosk://localhost/index.html"));
+}
+
+// On any screen the page keeps its 1080 x 1920 layout, drawn at the largest scale at which all of
+// it shows, centred; on the kiosk's own screen it is drawn as it is.
+TEST_F(WebView2Window, ThePageFitsTheWindowCentred) {
+  start();
+  HWND main = window();
+  RECT client;
+  GetClientRect(main, &client);
+  ASSERT_EQ(client.right, 1080);
+  ASSERT_EQ(client.bottom, 1920);
+  EXPECT_EQ(controller()->zoom, 1.0);
+
+  SetWindowLongPtrW(main, GWL_STYLE, WS_POPUP | WS_VISIBLE);  // as in full screen: no frame
+  struct {
+    int width, height;
+    RECT bounds;
+    double zoom;
+  } cases[] = {
+      {432, 768, {0, 0, 432, 768}, 0.4},
+      {1024, 768, {296, 0, 728, 768}, 0.4},  // landscape: a column in the middle
+      {540, 600, {101, 0, 439, 600}, 0.3125},
+      {300, 700, {0, 83, 300, 616}, 300.0 / 1080},  // narrower: bands above and below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    SetWindowPos(main, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    GetClientRect(main, &client);
+    ASSERT_EQ(client.right, c.width);
+    ASSERT_EQ(client.bottom, c.height);
+    const RECT& bounds = controller()->bounds;
+    EXPECT_EQ(bounds.left, c.bounds.left);
+    EXPECT_EQ(bounds.top, c.bounds.top);
+    EXPECT_EQ(bounds.right, c.bounds.right);
+    EXPECT_EQ(bounds.bottom, c.bounds.bottom);
+    EXPECT_DOUBLE_EQ(controller()->zoom, c.zoom);
+  }
 }
 
 TEST_F(WebView2Window, ServesThePageFromTheAssetTableOnly) {
