@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/page_fit.h"
 #include "host/test_assets.h"
 #include "host/test_gate.h"
 #include "host/webview2_com.h"
@@ -517,9 +518,13 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
   wchar_t title[128] = L"";
   GetWindowTextW(main, title, 128);
   EXPECT_EQ(narrow(title), "Administration de la borne");
+  // The page where it fits the window as made (which the system may have made smaller than asked).
   RECT client;
   GetClientRect(main, &client);
-  EXPECT_TRUE(EqualRect(&client, &controller()->bounds));  // the kiosk's own size: the whole window
+  const PageFit fit = fit_page(client.right, client.bottom, 1080, 1920);
+  const RECT fitted{fit.x, fit.y, fit.x + fit.width, fit.y + fit.height};
+  EXPECT_TRUE(EqualRect(&fitted, &controller()->bounds));
+  EXPECT_EQ(controller()->zoom, fit.scale);
   EXPECT_TRUE(controller()->visible);
   EXPECT_FALSE(controller()->external_drop);
   EXPECT_GE(controller()->focus_moves, 1);
@@ -535,26 +540,23 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
 TEST_F(WebView2Window, ThePageFitsTheWindowCentred) {
   start();
   HWND main = window();
-  RECT client;
-  GetClientRect(main, &client);
-  ASSERT_EQ(client.right, 1080);
-  ASSERT_EQ(client.bottom, 1920);
-  EXPECT_EQ(controller()->zoom, 1.0);
-
-  SetWindowLongPtrW(main, GWL_STYLE, WS_POPUP | WS_VISIBLE);  // as in full screen: no frame
+  // Frameless, as in full screen (the system then sizes the window as asked, even beyond the screen).
+  SetWindowLongPtrW(main, GWL_STYLE, WS_POPUP | WS_VISIBLE);
   struct {
     int width, height;
     RECT bounds;
     double zoom;
   } cases[] = {
+      {1080, 1920, {0, 0, 1080, 1920}, 1.0},  // the kiosk's screen: the page as it is
       {432, 768, {0, 0, 432, 768}, 0.4},
       {1024, 768, {296, 0, 728, 768}, 0.4},  // landscape: a column in the middle
       {540, 600, {101, 0, 439, 600}, 0.3125},
-      {300, 700, {0, 83, 300, 616}, 300.0 / 1080},  // narrower: bands above and below
+      {300, 700, {0, 83, 300, 617}, 300.0 / 1080},  // narrower: bands above and below
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
     SetWindowPos(main, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RECT client;
     GetClientRect(main, &client);
     ASSERT_EQ(client.right, c.width);
     ASSERT_EQ(client.bottom, c.height);
@@ -565,6 +567,8 @@ TEST_F(WebView2Window, ThePageFitsTheWindowCentred) {
     EXPECT_EQ(bounds.bottom, c.bounds.bottom);
     EXPECT_DOUBLE_EQ(controller()->zoom, c.zoom);
   }
+  SetWindowPos(main, nullptr, 0, 0, 1080, 1920, SWP_NOZORDER | SWP_NOACTIVATE);  // back at the kiosk's size
+  EXPECT_EQ(controller()->zoom, 1.0);                                            // exactly
 }
 
 TEST_F(WebView2Window, ServesThePageFromTheAssetTableOnly) {
