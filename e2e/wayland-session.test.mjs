@@ -117,6 +117,7 @@ test('under sway: full screen, the first screen whole at each size, typing throu
         if (window?.rect.width === screen.logical[0] && window?.rect.height === screen.logical[1]) break;
       }
       assert.equal(window?.fullscreen_mode, 1, 'full screen on its own');
+      assert.equal(window.app_id, 'org.kioskadmin.Administration', 'the identifier a session rule names');
       assert.deepEqual([window.rect.width, window.rect.height], screen.logical);
       await sleep(1000); // the page is laid out and drawn again at its new scale
       const layout = await pageLayout(driver);
