@@ -208,7 +208,7 @@ class WebView2Host final : public WebHost {
       case WM_ERASEBKGND: {
         // Around a page scaled to fit: the page's own background, whatever the system's colours.
         const unsigned colour = options_.window.background;
-        HBRUSH brush = CreateSolidBrush(RGB(colour >> 16 & 0xff, colour >> 8 & 0xff, colour & 0xff));
+        HBRUSH brush = CreateSolidBrush(RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
         RECT client;
         GetClientRect(window, &client);
         FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
