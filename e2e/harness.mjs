@@ -33,18 +33,18 @@ export function freePort() {
   });
 }
 
-// One private X display (1080 x 1920, the kiosk's portrait screen) for every test of this process.
-let display;
-export function startDisplay() {
-  display ??= new Promise((resolve, reject) => {
-    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1080x1920x24', '-nolisten', 'tcp'], {
+// A private X display of `size` ("WIDTHxHEIGHT"), kept until stop() or the test process ends;
+// answers its name (":N") as `display`.
+export function startXvfb(size) {
+  return new Promise((resolve, reject) => {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', `${size}x24`, '-nolisten', 'tcp'], {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
     });
     let text = '';
     xvfb.stdio[3].on('data', (chunk) => {
       text += chunk;
       if (!text.includes('\n')) return;
-      resolve(`:${text.trim()}`);
+      resolve({ display: `:${text.trim()}`, stop: () => xvfb.kill() });
       // Kept only as long as the tests run: it must not hold the process open.
       xvfb.stdio[3].destroy();
       xvfb.stderr.destroy();
@@ -53,6 +53,12 @@ export function startDisplay() {
     xvfb.once('exit', (code) => reject(new Error(`Xvfb ended (${code})`)));
     process.once('exit', () => xvfb.kill());
   });
+}
+
+// One private X display (1080 x 1920, the kiosk's portrait screen) for every test of this process.
+let display;
+export function startDisplay() {
+  display ??= startXvfb('1080x1920').then((xvfb) => xvfb.display);
   return display;
 }
 

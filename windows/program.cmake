@@ -7,7 +7,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The window's decisions, the same units as the GTK host's.
 target_sources(kiosk_host PRIVATE ${src}/host/page_origin.cc ${src}/host/page_calls.cc ${src}/host/process_failures.cc
-                                  ${src}/host/page_request.cc)
+                                  ${src}/host/page_request.cc ${src}/host/page_fit.cc)
 
 # The WebView2 backend without the loader: the program adds the loader's DLL, the tests a fake.
 add_library(kiosk_webview2 STATIC ${src}/host/web_host_webview2.cc ${src}/host/webview2_objects.cc)
@@ -61,7 +61,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/installer.cmake)
 # ---- tests
 
 kiosk_add_gtest(webview2_core_test SOURCES ${src}/host/page_origin.test.cc ${src}/host/page_request.test.cc
-                ${src}/host/page_calls.test.cc ${src}/host/process_failures.test.cc LIBS kiosk_host brotli_encoder)
+                ${src}/host/page_calls.test.cc ${src}/host/process_failures.test.cc ${src}/host/page_fit.test.cc
+                LIBS kiosk_host brotli_encoder)
 
 # The window against a fake environment built on the SDK's own interfaces.
 set(stub_interfaces

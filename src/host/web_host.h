@@ -14,9 +14,14 @@ namespace kiosk::host {
 
 struct WindowSettings {
   std::string title = "Administration de la borne";
+  // The page's layout size, and the window's before it goes full screen: on any other screen the
+  // page is scaled to fit (see page_fit.h).
   int width = 1080;
   int height = 1920;
   bool full_screen = true;
+  // Around a page scaled to fit: the page's background as 0xRRGGBB (it sets none: the web
+  // view's white).
+  unsigned background = 0xffffff;
   std::string icon_png;  // 16 x 16 window icon
 };
 

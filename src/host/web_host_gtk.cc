@@ -2,6 +2,9 @@
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
 
 #include <functional>
 #include <optional>
@@ -10,6 +13,7 @@
 #include "host/command_queue.h"
 #include "host/crash_policy.h"
 #include "host/entry_point.h"
+#include "host/page_fit.h"
 #include "host/page_origin.h"
 #include "host/page_request.h"
 #include "host/reply_channel.h"
@@ -91,8 +95,11 @@ class GtkWebKitHost final : public WebHost {
     gtk_widget_set_name(window_, "main");
     gtk_window_set_title(GTK_WINDOW(window_), options_.window.title.c_str());
     gtk_window_set_default_size(GTK_WINDOW(window_), options_.window.width, options_.window.height);
-    gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+    // Left resizable for the system: GTK pins a fixed window's size in its hints, and window
+    // managers and compositors then keep it at 1080 x 1920 instead of the monitor's size. The user
+    // has no frame to drag while it is full screen.
     set_icon();
+    paint_background();
     g_signal_connect(window_, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
     Ref<WebKitUserContentManager> owned_content{webkit_user_content_manager_new()};
@@ -132,9 +139,44 @@ class GtkWebKitHost final : public WebHost {
                      }),
                      this);
 
-    gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    // The page keeps its own layout whatever the screen: the web view gets the page's proportions,
+    // centred, and a zoom that lays the page out at exactly its size. A layout, as it asks no
+    // minimum size of the window for the view it holds.
+    area_ = gtk_layout_new(nullptr, nullptr);
+    gtk_layout_put(GTK_LAYOUT(area_), GTK_WIDGET(view_), 0, 0);
+    g_signal_connect(area_, "size-allocate", G_CALLBACK(&GtkWebKitHost::on_area_allocated), this);
+    gtk_container_add(GTK_CONTAINER(window_), area_);
     // Dropped files are neither opened nor passed to the page.
     gtk_drag_dest_unset(GTK_WIDGET(view_));
+  }
+
+  static void on_area_allocated(GtkWidget* area, GdkRectangle* allocation, gpointer self_pointer) {
+    auto* self = static_cast<GtkWebKitHost*>(self_pointer);
+    const WindowSettings& page = self->options_.window;
+    const PageFit fit = fit_page(allocation->width, allocation->height, page.width, page.height);
+    GtkWidget* view = GTK_WIDGET(self->view_);
+    if (gtk_widget_get_parent(view) != area) return;
+    // Kept as the view's request and place for the layout's later passes (each change asks for
+    // one more), and given at once: a resize asked for from inside an allocation waits for the
+    // next one.
+    GdkRectangle place{fit.x, fit.y, fit.width, fit.height};
+    if (!gdk_rectangle_equal(&place, &self->page_place_)) {
+      self->page_place_ = place;
+      gtk_widget_set_size_request(view, fit.width, fit.height);
+      gtk_layout_move(GTK_LAYOUT(area), view, fit.x, fit.y);
+    }
+    gtk_widget_size_allocate(view, &place);
+    if (webkit_web_view_get_zoom_level(self->view_) != fit.scale)
+      webkit_web_view_set_zoom_level(self->view_, fit.scale);
+  }
+
+  // Around a page scaled to fit, the page's own background, whatever the desktop's theme.
+  void paint_background() {
+    Ref<GtkCssProvider> style{gtk_css_provider_new()};
+    Text css{g_strdup_printf("#main, #main layout { background-color: #%06x; }", options_.window.background)};
+    if (!gtk_css_provider_load_from_data(style.get(), css.get(), -1, nullptr)) return;
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(window_), GTK_STYLE_PROVIDER(style.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
 
   void set_icon() {
@@ -153,10 +195,31 @@ class GtkWebKitHost final : public WebHost {
   int run_impl() override {
     webkit_web_view_load_uri(view_, start_page().c_str());
     gtk_widget_show_all(window_);
-    if (options_.window.full_screen) gtk_window_fullscreen(GTK_WINDOW(window_));
+    if (options_.window.full_screen) {
+      gtk_window_fullscreen(GTK_WINDOW(window_));
+      cover_monitor_without_window_manager();
+    }
     gtk_widget_grab_focus(GTK_WIDGET(view_));
     gtk_main();
     return 0;
+  }
+
+  // In an X session without a window manager (the program started alone by xinit) nobody acts on
+  // the full-screen request: the window takes its monitor itself.
+  void cover_monitor_without_window_manager() {
+#ifdef GDK_WINDOWING_X11
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    if (!GDK_IS_X11_SCREEN(screen) ||
+        gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN")))
+      return;
+    GdkMonitor* monitor =
+        gdk_display_get_monitor_at_window(gtk_widget_get_display(window_), gtk_widget_get_window(window_));
+    if (!monitor) return;
+    GdkRectangle area;
+    gdk_monitor_get_geometry(monitor, &area);
+    gtk_window_move(GTK_WINDOW(window_), area.x, area.y);
+    gtk_window_resize(GTK_WINDOW(window_), area.width, area.height);
+#endif
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer self_pointer) {
@@ -248,7 +311,8 @@ class GtkWebKitHost final : public WebHost {
   // Replaces the web view with a plain message and a way to quit.
   void show_stopped_message() {
     g_object_ref(view_);  // kept for the automation session, which may still name it
-    gtk_container_remove(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+    gtk_container_remove(GTK_CONTAINER(area_), GTK_WIDGET(view_));
+    gtk_container_remove(GTK_CONTAINER(window_), area_);
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 32);
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
@@ -312,6 +376,8 @@ class GtkWebKitHost final : public WebHost {
   HostOptions options_;
   WebKitWebContext* context_ = nullptr;
   GtkWidget* window_ = nullptr;
+  GtkWidget* area_ = nullptr;  // holds the web view where the page fits
+  GdkRectangle page_place_{};
   WebKitWebView* view_ = nullptr;
   CommandQueue queue_;
   CrashPolicy crashes_;

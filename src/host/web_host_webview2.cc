@@ -15,6 +15,7 @@
 #include "host/command_queue.h"
 #include "host/entry_point.h"
 #include "host/page_calls.h"
+#include "host/page_fit.h"
 #include "host/page_origin.h"
 #include "host/page_request.h"
 #include "host/process_failures.h"
@@ -204,6 +205,16 @@ class WebView2Host final : public WebHost {
         return 0;
       }
       case WM_SIZE: fit_web_view(); return 0;
+      case WM_ERASEBKGND: {
+        // Around a page scaled to fit: the page's own background, whatever the system's colours.
+        const unsigned colour = options_.window.background;
+        HBRUSH brush = CreateSolidBrush(RGB((colour >> 16) & 0xff, (colour >> 8) & 0xff, colour & 0xff));
+        RECT client;
+        GetClientRect(window, &client);
+        FillRect(reinterpret_cast<HDC>(wparam), &client, brush);
+        DeleteObject(brush);
+        return 1;
+      }
       case WM_DPICHANGED: {
         const RECT* suggested = reinterpret_cast<const RECT*>(lparam);
         SetWindowPos(window, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
@@ -231,11 +242,18 @@ class WebView2Host final : public WebHost {
     return DefWindowProcW(window, message, wparam, lparam);
   }
 
+  // The page keeps its own layout whatever the screen: the web view gets the page's proportions,
+  // centred, and a zoom that lays the page out at exactly its size. Both in the window's pixels:
+  // the web view scales with the monitor on its own.
   void fit_web_view() {
     if (!controller_) return;
     RECT client;
     GetClientRect(window_, &client);
-    controller_->put_Bounds(client);
+    const UINT dpi = GetDpiForWindow(window_);
+    const PageFit fit = fit_page(client.right - client.left, client.bottom - client.top,
+                                 MulDiv(options_.window.width, dpi, 96), MulDiv(options_.window.height, dpi, 96));
+    controller_->put_Bounds(RECT{fit.x, fit.y, fit.x + fit.width, fit.y + fit.height});
+    controller_->put_ZoomFactor(fit.scale);
   }
 
   // A failure while the web view is being made: the loop ends and run() reports it (status 101).

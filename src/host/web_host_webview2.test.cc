@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/page_fit.h"
 #include "host/test_assets.h"
 #include "host/test_gate.h"
 #include "host/webview2_com.h"
@@ -167,6 +168,11 @@ struct Controller : Fake<Stub_ICoreWebView2Controller4> {
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
     bounds = value;
+    return S_OK;
+  }
+  double zoom = 1.0;
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    zoom = value;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_IsVisible(BOOL value) override {
@@ -512,9 +518,13 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
   wchar_t title[128] = L"";
   GetWindowTextW(main, title, 128);
   EXPECT_EQ(narrow(title), "Administration de la borne");
+  // The page where it fits the window as made (which the system may have made smaller than asked).
   RECT client;
   GetClientRect(main, &client);
-  EXPECT_TRUE(EqualRect(&client, &controller()->bounds));
+  const PageFit fit = fit_page(client.right, client.bottom, 1080, 1920);
+  const RECT fitted{fit.x, fit.y, fit.x + fit.width, fit.y + fit.height};
+  EXPECT_TRUE(EqualRect(&fitted, &controller()->bounds));
+  EXPECT_EQ(controller()->zoom, fit.scale);
   EXPECT_TRUE(controller()->visible);
   EXPECT_FALSE(controller()->external_drop);
   EXPECT_GE(controller()->focus_moves, 1);
@@ -523,6 +533,42 @@ TEST_F(WebView2Window, EnvironmentSchemeSettingsAndPage) {
   EXPECT_THAT(view()->scripts[0], HasSubstr("chrome.webview"));
   EXPECT_THAT(view()->filters, ElementsAre("kiosk:*"));
   EXPECT_THAT(view()->navigations, ElementsAre("kiosk://localhost/index.html"));
+}
+
+// On any screen the page keeps its 1080 x 1920 layout, drawn at the largest scale at which all of
+// it shows, centred; on the kiosk's own screen it is drawn as it is.
+TEST_F(WebView2Window, ThePageFitsTheWindowCentred) {
+  start();
+  HWND main = window();
+  // Frameless, as in full screen (the system then sizes the window as asked, even beyond the screen).
+  SetWindowLongPtrW(main, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+  struct {
+    int width, height;
+    RECT bounds;
+    double zoom;
+  } cases[] = {
+      {1080, 1920, {0, 0, 1080, 1920}, 1.0},  // the kiosk's screen: the page as it is
+      {432, 768, {0, 0, 432, 768}, 0.4},
+      {1024, 768, {296, 0, 728, 768}, 0.4},  // landscape: a column in the middle
+      {540, 600, {101, 0, 439, 600}, 0.3125},
+      {300, 700, {0, 83, 300, 617}, 300.0 / 1080},  // narrower: bands above and below
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    SetWindowPos(main, nullptr, 0, 0, c.width, c.height, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    RECT client;
+    GetClientRect(main, &client);
+    ASSERT_EQ(client.right, c.width);
+    ASSERT_EQ(client.bottom, c.height);
+    const RECT& bounds = controller()->bounds;
+    EXPECT_EQ(bounds.left, c.bounds.left);
+    EXPECT_EQ(bounds.top, c.bounds.top);
+    EXPECT_EQ(bounds.right, c.bounds.right);
+    EXPECT_EQ(bounds.bottom, c.bounds.bottom);
+    EXPECT_DOUBLE_EQ(controller()->zoom, c.zoom);
+  }
+  SetWindowPos(main, nullptr, 0, 0, 1080, 1920, SWP_NOZORDER | SWP_NOACTIVATE);  // back at the kiosk's size
+  EXPECT_EQ(controller()->zoom, 1.0);                                            // exactly
 }
 
 TEST_F(WebView2Window, ServesThePageFromTheAssetTableOnly) {
