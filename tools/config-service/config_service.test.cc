@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <regex>
@@ -189,8 +190,23 @@ TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
        400, Json{{"message", {"nomRestaurant est obligatoire", "siret est obligatoire"}}}},
       {"everything missing", [](Json& b) { b = Json::object(); }, 400, nullptr},
       {"inactivity delay below 60", [](Json& b) { b["delai"] = 59; }, 406,
-       "delai doit être un nombre entier de secondes, au moins 60"},
+       "delai doit être un nombre entier de secondes, de 60 à 3600"},
       {"inactivity delay at 60", [](Json& b) { b["delai"] = 60; }, 200, nullptr},
+      {"inactivity delay at an hour", [](Json& b) { b["delai"] = 3600; }, 200, nullptr},
+      {"inactivity delay past an hour", [](Json& b) { b["delai"] = 3601; }, 406,
+       "delai doit être un nombre entier de secondes, de 60 à 3600"},
+      {"inactivity delay past what the page holds exactly",
+       [](Json& b) { b["delai"] = std::numeric_limits<std::uint64_t>::max(); }, 406, nullptr},
+      {"pop-up delay past an hour", [](Json& b) { b["delaiPopUp"] = 9007199254740991; }, 406,
+       "delaiPopUp doit être un nombre entier de secondes, de 15 à 3600"},
+      {"a hundred carousel pictures",
+       [](Json& b) { b["imagesCarrousel"] = std::vector<std::string>(100, "photo.jpg"); }, 200, nullptr},
+      {"a hundred and one carousel pictures",
+       [](Json& b) { b["imagesCarrousel"] = std::vector<std::string>(101, "photo.jpg"); }, 406,
+       "imagesCarrousel doit être une liste d'au plus 100 noms de fichiers"},
+      {"a hundred and one banner pictures",
+       [](Json& b) { b["imagesBandeau"] = std::vector<std::string>(101, "bandeau.jpg"); }, 406,
+       "imagesBandeau doit être une liste d'au plus 100 noms de fichiers"},
       {"pop-up delay below 15", [](Json& b) { b["delaiPopUp"] = 14; }, 406, nullptr},
       {"pop-up delay at 15", [](Json& b) { b["delaiPopUp"] = 15; }, 200, nullptr},
       {"delay as text", [](Json& b) { b["delai"] = "120"; }, 406, nullptr},
@@ -1597,7 +1613,7 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
       {"delay too short",
        {"--import", write("delai.json", bad_delay.dump())},
        1,
-       {"delai doit être un nombre entier de secondes, au moins 60"}},
+       {"delai doit être un nombre entier de secondes, de 60 à 3600"}},
       {"unknown key",
        {"--import", write("cle.json", unknown_key.dump())},
        1,
