@@ -8,6 +8,7 @@
 #include <charconv>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "record_rules.h"
 #include "request_bodies.h"
 #include "sessions.h"
+#include "setup_code.h"
 #include "store.h"
 #include "terminal_text.h"
 
@@ -47,6 +49,9 @@ std::int64_t now_seconds() {
 
 constexpr const char* kNoSessionText =
     "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session";
+constexpr const char* kSetupCodeNeededText =
+    "Code d'installation requis : un administrateur l'obtient sur la borne avec « kiosk-config-service "
+    "--setup-code »";
 constexpr const char* kSessionEndedText =
     "Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe";
 
@@ -172,25 +177,39 @@ class Service {
   void create_password(const httplib::Request& req, httplib::Response& res) {
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
-    const auto& [id, password] = *request;
+    const std::string& id = request->id;
+    const std::string& password = request->password;
     // Hashing takes 64 MiB for a moment: one at a time.
     FairLine::Turn turn(hashing_line_);
     // Checked before hashing too, so a refused request costs no hashing.
     const auto existing = store_.password_hash(id);
     if (!existing) return fail(res, existing.error());
     if (*existing) return fail(res, password_already_set());
+    // While a setup code waits (after the installation or a reset), only who can read it may
+    // create the password: 428 tells the page to ask for it.
+    const auto waiting = waiting_setup_code(settings_.data_dir);
+    if (!waiting) return fail(res, waiting.error());
+    if (*waiting) {
+      if (!request->setup_code) return reply_text(res, 428, kSetupCodeNeededText);
+      if (!setup_code_matches(**waiting, *request->setup_code)) {
+        std::this_thread::sleep_for(pause_after_wrong_guess(std::numeric_limits<std::int64_t>::max()));
+        return reply_text(res, 403, "Code d'installation incorrect");
+      }
+    }
 
     const auto hash = hash_password(password);
     if (!hash) return fail(res, hash.error());
     const auto created = store_.create_password(id, *hash);
     if (!created) return fail(res, created.error());
+    if (*waiting) forget_setup_code(settings_.data_dir);
     start_session(res, 201, id);
   }
 
   void check_password(const httplib::Request& req, httplib::Response& res) {
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
-    const auto& [id, password] = *request;
+    const std::string& id = request->id;
+    const std::string& password = request->password;
     // Every check is verified, one at a time in the order they came: the right password waits
     // only for the checks sent before it, and is never turned away however many wrong ones
     // came; the pause after a wrong one, held in the line, bounds the guesses of everybody.

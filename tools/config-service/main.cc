@@ -94,7 +94,7 @@ int run(int argc, char** argv) {
       return fail("cannot listen on 127.0.0.1:" + std::to_string(port) + " (is the port already in use?)");
     }
 
-    cs::ServiceSettings settings{port, cs::default_allowed_origins()};
+    cs::ServiceSettings settings{port, cs::default_allowed_origins(), data_dir};
     settings.allowed_origins.insert(settings.allowed_origins.end(), options.extra_origins.begin(),
                                     options.extra_origins.end());
     cs::install_service(server, store, std::move(settings));

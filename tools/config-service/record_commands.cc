@@ -25,6 +25,7 @@
 #include "record_rules.h"
 #include "request_bodies.h"
 #include "seed_file.h"
+#include "setup_code.h"
 #include "store.h"
 #include "terminal_text.h"
 
@@ -310,6 +311,33 @@ int save_adopted(Store& store, std::optional<std::int64_t> version, const std::o
   return 0;
 }
 
+// --setup-code: the code waiting, or a new one while no password exists.
+int show_setup_code(Store& store, const std::filesystem::path& data_dir, std::ostream& out, std::ostream& err) {
+  const auto record = store.record();
+  if (!record) return refuse(err, record.error());
+  if (!*record) return refuse(err, problem(0, "no record is stored yet"));
+  const auto hash = store.password_hash((*record)->id);
+  if (!hash) return refuse(err, hash.error());
+  if (*hash) {
+    out << "an administration password exists: the first connection is over and needs no setup code\n"
+           "(--reset-password forgets the password and makes a new code)\n";
+    return 0;
+  }
+  auto waiting = waiting_setup_code(data_dir);
+  if (!waiting) return refuse(err, waiting.error());
+  std::string code;
+  if (*waiting && !(*waiting)->empty()) {
+    code = **waiting;
+    if (code.size() == 12) code = code.substr(0, 4) + "-" + code.substr(4, 4) + "-" + code.substr(8);
+  } else {
+    const auto written = write_new_setup_code(data_dir);
+    if (!written) return refuse(err, written.error());
+    code = *written;
+  }
+  out << terminal_text(code) << '\n';
+  return 0;
+}
+
 }  // namespace
 
 int run_record_command(const Options& options, const std::filesystem::path& data_dir, std::ostream& out,
@@ -325,8 +353,10 @@ int run_record_command(const Options& options, const std::filesystem::path& data
   if (auto owner = act_as_owner_of(data_dir); !owner) return refuse(err, owner.error());
   const auto file = data_dir / kFileName;
   std::error_code error;
-  // Only an import creates the file: into a new folder it stores the seed first, as a start would.
-  if (options.command == Command::kImport) {
+  // Only an import and a setup code create the file: into a new folder they store the seed
+  // first, as a start would (the package asks for the code before the service ever ran).
+  const bool creates = options.command == Command::kImport || options.command == Command::kSetupCode;
+  if (creates) {
     std::filesystem::create_directories(data_dir, error);
     if (error) return refuse(err, problem(0, "cannot create " + data_dir.string() + ": " + error.message()));
   } else if (!std::filesystem::exists(file, error)) {
@@ -335,10 +365,10 @@ int run_record_command(const Options& options, const std::filesystem::path& data
   }
   std::optional<CommandLock> lock;
   if (options.command == Command::kRestore || options.command == Command::kImport ||
-      options.command == Command::kResetPassword) {
+      options.command == Command::kResetPassword || options.command == Command::kSetupCode) {
     lock.emplace(data_dir / "config-service.lock");
     if (!lock->taken())
-      return refuse(err, problem(0, "another --restore, --import or --reset-password is running on " +
+      return refuse(err, problem(0, "another --restore, --import, --reset-password or --setup-code is running on " +
                                         data_dir.string() + "; nothing was changed"));
   }
 
@@ -355,11 +385,21 @@ int run_record_command(const Options& options, const std::filesystem::path& data
       return save_adopted(store, std::nullopt, imported, options.file.string(), out, err);
     case Command::kRestore:
       return save_adopted(store, options.version, std::nullopt, "version " + std::to_string(options.version), out, err);
-    case Command::kResetPassword:
+    case Command::kResetPassword: {
       if (auto forgotten = store.forget_password(); !forgotten) return refuse(err, forgotten.error());
+      const auto code = write_new_setup_code(data_dir);
+      if (!code) return refuse(err, code.error());
       out << "the administration password is forgotten and its sessions ended; the configuration is kept.\n"
-             "kioskadmin asks for a new password at its next start (first connection).\n";
+             "kioskadmin asks for a new password at its next start (first connection), with this one-time\n"
+             "setup code (also in "
+          << terminal_text((data_dir / kSetupCodeFile).string()) << ", readable by its owner and root):\n"
+          << *code << '\n';
       return 0;
+    }
+    case Command::kSetupCode:
+      if (auto seeded = store_seed_if_needed(store, options.seed_file, false); !seeded)
+        return refuse(err, seeded.error());
+      return show_setup_code(store, data_dir, out, err);
     case Command::kServe: break;
   }
   return refuse(err, problem(0, "nothing to do"));
