@@ -50,7 +50,7 @@ export function CreatePasswordStep() {
           <div className="popup-message">
             <p id={codeMessageId}>{t(codeRefused ? 'popup.firstconnection.codeerreur' : 'popup.firstconnection.code')}</p>
           </div>
-          <PasswordField value={setupCode} onChange={setSetupCode} labelledBy={codeMessageId} masked={false} />
+          <PasswordField value={setupCode} onChange={setSetupCode} labelledBy={codeMessageId} masked={false} focusOnShow />
         </>
       )}
       <PopupButtons>

@@ -137,6 +137,7 @@ describe('CreatePasswordStep', () => {
     await user.click(ok);
     const code = await screen.findByLabelText(codeText);
     expect(code).toHaveAttribute('type', 'text');
+    expect(code).toHaveFocus();
     expect(within(wizard()).getByRole('button', { name: 'OK' })).toBeDisabled();
     await user.type(code, 'abcd-efgh-jkmn');
     await user.click(within(wizard()).getByRole('button', { name: 'OK' }));
