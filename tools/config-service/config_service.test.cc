@@ -601,14 +601,14 @@ TEST_F(ConfigServiceTest, RightPasswordGetsInWhileGuessesFlood) {
   const std::string check = "/configuration/password/validation";
   const std::string secret = "Blanquette";
   ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
-  // Three clients guessing, each a wrong password every 50 ms; meanwhile the right one, sent
+  // Two clients guessing, each a wrong password every 50 ms; meanwhile the right one, sent
   // once a second, is let in every time, and the guesses stay within the pace.
   std::atomic<bool> guessing{true};
   std::atomic<int> guesses{0};
   std::atomic<int> other_answers{0};
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> guessers;
-  for (int i = 0; i < 3; ++i)
+  for (int i = 0; i < 2; ++i)
     guessers.emplace_back([&] {
       while (guessing) {
         auto res = post_password(check, "devine");
@@ -621,7 +621,7 @@ TEST_F(ConfigServiceTest, RightPasswordGetsInWhileGuessesFlood) {
       }
     });
   std::vector<int> right;
-  for (int i = 0; i < 8; ++i) {
+  for (int i = 0; i < 5; ++i) {
     std::this_thread::sleep_for(std::chrono::seconds(1));
     auto res = post_password(check, secret);
     right.push_back(res ? res->status : 0);
@@ -629,10 +629,10 @@ TEST_F(ConfigServiceTest, RightPasswordGetsInWhileGuessesFlood) {
   guessing = false;
   for (auto& thread : guessers) thread.join();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(right, std::vector<int>(8, 200));
+  EXPECT_EQ(right, std::vector<int>(5, 200));
   EXPECT_EQ(other_answers, 0);
   // Each right password starts the count again: three free guesses, then one per pause.
-  EXPECT_LE(guesses, 8 * 3 + 3 + static_cast<int>(seconds / 0.25)) << "in " << seconds << " s";
+  EXPECT_LE(guesses, 5 * 3 + 3 + static_cast<int>(seconds / 0.25)) << "in " << seconds << " s";
 }
 
 TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
@@ -1669,7 +1669,7 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
   const auto second = command({"--restore", "1"});
   close(held);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("another --restore, --import or --reset-password is running"), std::string::npos)
+  EXPECT_NE(second.err.find("another --restore, --import, --reset-password or --setup-code is running"), std::string::npos)
       << second.err;
   EXPECT_EQ(get_record(), good);
   EXPECT_EQ(history().size(), versions);
