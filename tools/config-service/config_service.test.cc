@@ -1669,7 +1669,8 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
   const auto second = command({"--restore", "1"});
   close(held);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("another --restore, --import, --reset-password or --setup-code is running"), std::string::npos)
+  EXPECT_NE(second.err.find("another --restore, --import, --reset-password or --setup-code is running"),
+            std::string::npos)
       << second.err;
   EXPECT_EQ(get_record(), good);
   EXPECT_EQ(history().size(), versions);
