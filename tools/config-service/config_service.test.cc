@@ -1882,7 +1882,7 @@ TEST_F(RecordCommandTest, ExportAsRootNeverWritesThroughAnotherUsersLink) {
     EXPECT_EQ(info.st_uid, 0u) << "written as the caller";
     Json exported = Json::parse(read_bytes(file), nullptr, false);
     EXPECT_EQ(exported["nomBorne"], expected["nomBorne"]);
-    EXPECT_EQ(read_bytes(database), stored) << "the database was written";
+    EXPECT_TRUE(read_bytes(database) == stored) << "the database was written";
     // No temporary file is left beside it.
     for (const auto& entry : std::filesystem::directory_iterator(folder))
       EXPECT_TRUE(entry.path().filename() == "borne.json" || entry.path().filename() == "borne.json.partial")
@@ -1896,7 +1896,7 @@ TEST_F(RecordCommandTest, ExportAsRootNeverWritesThroughAnotherUsersLink) {
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
   }
-  EXPECT_EQ(read_bytes(database), stored);
+  EXPECT_TRUE(read_bytes(database) == stored) << "the database was written";
 }
 
 TEST_F(RecordCommandTest, AnotherLocalUserCannotClaimTheFirstConnection) {
