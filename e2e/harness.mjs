@@ -285,6 +285,11 @@ export async function startConfigService(t, { seed } = {}) {
       if (!answer.ok) throw new Error(`GET /configuration: ${answer.status}`);
       return answer.json();
     },
+    // The one-time setup code the first connection then asks for (made now if none waits), as
+    // an installer reads it.
+    setupCode() {
+      return execFileSync(configServicePath, ['--data', data, '--setup-code'], { encoding: 'utf8' }).trim().split('\n').pop();
+    },
     // Status of the protocol's password requests, as the page would send them.
     createPassword: async (id, password) => (await post('/configuration/password', { id, password })).status,
     checkPassword: async (id, password) => (await post('/configuration/password/validation', { id, password })).status,

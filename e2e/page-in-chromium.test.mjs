@@ -349,3 +349,32 @@ test('a screen whose file fails to load shows the error popup; "Quitter" quits, 
   assert.equal(await page.getByRole('dialog', { name: 'Erreur de la page' }).count(), 0);
   assert.equal(await page.getByRole('region', { name: 'Carrousel' }).count(), 1);
 });
+
+test('the first connection asks for the setup code a guarded service waits for, and creates the password with it', { timeout: 90000 }, async (t) => {
+  const seed = { ...readRepoSeed(), firstConnection: true };
+  const service = await startConfigService(t, { seed });
+  const code = service.setupCode();
+  const url = await servePage(t);
+  const page = await openPortraitPage(t);
+  await page.addInitScript(fakeEntryPoint);
+  await page.goto(url);
+
+  // The terminal test fails (no such command here): "OK" leads to the password step.
+  await page.getByText(/n'a pas pu se connecter au terminal bancaire/).waitFor();
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByLabel("Veuillez rentrer un mot de passe pour l'application d'administration.").fill('mot de passe');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  const codeField = page.getByLabel(/Veuillez rentrer le code d'installation de la borne/);
+  await codeField.waitFor();
+  assert.equal(await codeField.evaluate((input) => input === document.activeElement), true);
+  if (process.env.E2E_SCREENSHOT_DIR) await page.screenshot({ path: join(process.env.E2E_SCREENSHOT_DIR, 'setup-code-step.png') });
+  await codeField.fill('2222-3333-4444');
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByText("Code d'installation incorrect. Veuillez réessayer.").waitFor();
+  if (process.env.E2E_SCREENSHOT_DIR) await page.screenshot({ path: join(process.env.E2E_SCREENSHOT_DIR, 'setup-code-refused.png') });
+  await page.getByLabel("Code d'installation incorrect. Veuillez réessayer.").fill(code.toLowerCase());
+  await page.getByRole('button', { name: 'OK', exact: true }).click();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  assert.equal(await service.checkPassword(seed._id, 'mot de passe'), 200);
+  assert.equal((await service.getRecord()).firstConnection, false);
+});

@@ -61,9 +61,18 @@ wait_for 20 "the service answering through its socket" record
 id="$(kiosk-config-service --data "$state" --export - | sed -n 's/^  "_id": "\(.*\)",$/\1/p')"
 [ -n "$id" ] || fail "no record identifier"
 
+step "The first password needs the setup code, which only root and the service's user read"
+[ "$(stat -c '%U %a' "$state/setup-code")" = "kioskadmin-config 600" ] ||
+  fail "the setup code is not the service user's alone: $(stat -c '%U %a' "$state/setup-code")"
+create_without_code() {
+  status_of -H 'Content-Type: application/json' -d "{\"id\":\"$id\",\"password\":\"$password\"}" "$url/configuration/password"
+}
+[ "$(create_without_code)" = 428 ] || fail "a password was created without the setup code"
+code="$(kiosk-config-service --data "$state" --setup-code | tail -n 1)"
+
 step "Saves need the session the password opened"
-token="$(curl -sf -H 'Content-Type: application/json' -d "{\"id\":\"$id\",\"password\":\"$password\"}" \
-  "$url/configuration/password" | token_of)"
+token="$(curl -sf -H 'Content-Type: application/json' \
+  -d "{\"id\":\"$id\",\"password\":\"$password\",\"setupCode\":\"$code\"}" "$url/configuration/password" | token_of)"
 [ -n "$token" ] || fail "creating the password answered no session token"
 [ "$(save '' 'Sans session')" = 401 ] || fail "a save without a session was not refused with 401"
 [ "$(save "$token" 'Borne du conteneur')" = 200 ] || fail "a save within the session was refused"
@@ -133,6 +142,7 @@ kiosk-config-service --data "$state" --reset-password
 record | grep -q '"firstConnection":true' || fail "the reset did not bring the first connection back"
 record | grep -q '"nomBorne":"Après la mise à jour"' || fail "the reset lost the configuration"
 [ "$(save "$token" 'Après le reset')" = 401 ] || fail "the reset left the session open"
+[ "$(create_without_code)" = 428 ] || fail "after the reset a password was created without the new setup code"
 [ -z "$(find "$state" -user root)" ] || fail "the reset left files of root's in $state: $(find "$state" -user root)"
 
 step "Purging"

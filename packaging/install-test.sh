@@ -221,6 +221,11 @@ password='mot de passe de la borne'
 x key Tab
 x type --delay 20 "$password"
 x key Tab space
+# The package guards the first connection: the service asks for the setup code, whose field
+# then takes the keyboard; the installer reads the code as root.
+wait_for_screen 60 setup-code-step "rentrer le code"
+x type --delay 20 "$(kiosk-config-service --data "$state" --setup-code | tail -n 1)"
+x key Tab space
 created() { [ "$(password_status "$id" "$password")" = 200 ]; }
 wait_for 20 "the password typed in the installed program's wizard being accepted by the service" created
 [ "$(password_status "$id" "not $password")" != 200 ] || fail "the service accepts any password"

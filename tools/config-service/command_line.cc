@@ -36,7 +36,10 @@ std::string usage_text() {
          "  --import FILE         store the record in FILE ('-': standard input) as a save, under\n"
          "                        this service's _id and password state\n"
          "  --reset-password      forget the administration password (the configuration stays);\n"
-         "                        kioskadmin then asks for a new one, as at its first connection\n"
+         "                        kioskadmin then asks for a new one, as at its first connection,\n"
+         "                        with the new one-time setup code this prints\n"
+         "  --setup-code          print the one-time setup code the first connection asks for\n"
+         "                        (made when none is waiting and no password exists yet)\n"
          "Run as root on a folder another user owns, it acts as that user.\n";
 }
 
@@ -71,13 +74,15 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
       if (text == nullptr || text->empty()) return wrong("--allow-origin needs an origin");
       options.extra_origins.push_back(*text);
     } else if (arg == "--history" || arg == "--restore" || arg == "--export" || arg == "--import" ||
-               arg == "--reset-password") {
+               arg == "--reset-password" || arg == "--setup-code") {
       if (options.command != Command::kServe)
-        return wrong("give one of --history, --restore, --export, --import, --reset-password at a time");
+        return wrong("give one of --history, --restore, --export, --import, --reset-password, --setup-code at a time");
       if (arg == "--history") {
         options.command = Command::kHistory;
       } else if (arg == "--reset-password") {
         options.command = Command::kResetPassword;
+      } else if (arg == "--setup-code") {
+        options.command = Command::kSetupCode;
       } else if (arg == "--restore") {
         const std::string* text = value();
         std::int64_t version = 0;
@@ -99,8 +104,8 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
   }
   if (options.reseed && options.command != Command::kServe)
     return wrong(
-        "--reseed starts the service: it does not go with --history, --restore, --export, --import or "
-        "--reset-password");
+        "--reseed starts the service: it does not go with --history, --restore, --export, --import, "
+        "--reset-password or --setup-code");
   return options;
 }
 

@@ -10,7 +10,7 @@
 namespace kiosk::config_service {
 
 // Serving, or one of the actions on the stored record that run and exit.
-enum class Command { kServe, kHistory, kRestore, kExport, kImport, kResetPassword };
+enum class Command { kServe, kHistory, kRestore, kExport, kImport, kResetPassword, kSetupCode };
 
 struct Options {
   int port = 8811;  // 0: any free port (the line printed when ready names it)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <random>
 #include <regex>
@@ -29,6 +30,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "http_service.h"
@@ -106,7 +108,12 @@ class ConfigServiceTest : public ::testing::Test {
   // which every save of `put` then presents.
   void login(const std::string& password = "Pot-au-feu") {
     const bool exists = post_password("/configuration/password/validation", password)->status != 409;
-    auto res = post_password(exists ? "/configuration/password/validation" : "/configuration/password", password);
+    // A creation gives the setup code when one waits (after --reset-password), as the installer would.
+    Json body{{"id", id_}, {"password", password}};
+    const std::string code = read_bytes(data_dir() / "setup-code");
+    if (!exists && !code.empty()) body["setupCode"] = code;
+    auto res = client().Post(exists ? "/configuration/password/validation" : "/configuration/password", body.dump(),
+                             "application/json");
     ASSERT_TRUE(res);
     ASSERT_EQ(res->status, exists ? 200 : 201) << res->body;
     token_ = session_token(res->body);
@@ -188,8 +195,23 @@ TEST_F(ConfigServiceTest, SaveAnswersFollowTheProtocol) {
        400, Json{{"message", {"nomRestaurant est obligatoire", "siret est obligatoire"}}}},
       {"everything missing", [](Json& b) { b = Json::object(); }, 400, nullptr},
       {"inactivity delay below 60", [](Json& b) { b["delai"] = 59; }, 406,
-       "delai doit être un nombre entier de secondes, au moins 60"},
+       "delai doit être un nombre entier de secondes, de 60 à 3600"},
       {"inactivity delay at 60", [](Json& b) { b["delai"] = 60; }, 200, nullptr},
+      {"inactivity delay at an hour", [](Json& b) { b["delai"] = 3600; }, 200, nullptr},
+      {"inactivity delay past an hour", [](Json& b) { b["delai"] = 3601; }, 406,
+       "delai doit être un nombre entier de secondes, de 60 à 3600"},
+      {"inactivity delay past what the page holds exactly",
+       [](Json& b) { b["delai"] = std::numeric_limits<std::uint64_t>::max(); }, 406, nullptr},
+      {"pop-up delay past an hour", [](Json& b) { b["delaiPopUp"] = 9007199254740991; }, 406,
+       "delaiPopUp doit être un nombre entier de secondes, de 15 à 3600"},
+      {"a hundred carousel pictures",
+       [](Json& b) { b["imagesCarrousel"] = std::vector<std::string>(100, "photo.jpg"); }, 200, nullptr},
+      {"a hundred and one carousel pictures",
+       [](Json& b) { b["imagesCarrousel"] = std::vector<std::string>(101, "photo.jpg"); }, 406,
+       "imagesCarrousel doit être une liste d'au plus 100 noms de fichiers"},
+      {"a hundred and one banner pictures",
+       [](Json& b) { b["imagesBandeau"] = std::vector<std::string>(101, "bandeau.jpg"); }, 406,
+       "imagesBandeau doit être une liste d'au plus 100 noms de fichiers"},
       {"pop-up delay below 15", [](Json& b) { b["delaiPopUp"] = 14; }, 406, nullptr},
       {"pop-up delay at 15", [](Json& b) { b["delaiPopUp"] = 15; }, 200, nullptr},
       {"delay as text", [](Json& b) { b["delai"] = "120"; }, 406, nullptr},
@@ -387,11 +409,12 @@ TEST_F(ConfigServiceTest, SavesNeedASessionThatThePasswordOpened) {
   EXPECT_EQ(put(body)->status, 200);
 }
 
-TEST(ConfigServicePasswords, BackOffNeverLocksTheRightPasswordOutForLong) {
-  for (std::int64_t failures = 0; failures <= 3; ++failures) EXPECT_EQ(lock_seconds_after(failures), 0) << failures;
+TEST(ConfigServicePasswords, WrongGuessesArePacedAfterAFewFreeOnes) {
+  for (std::int64_t failures = 0; failures <= 3; ++failures)
+    EXPECT_EQ(pause_after_wrong_guess(failures).count(), 0) << failures;
   for (std::int64_t failures = 4; failures <= 10'000; ++failures) {
-    ASSERT_GT(lock_seconds_after(failures), 0) << failures;
-    ASSERT_LE(lock_seconds_after(failures), 5) << failures;
+    ASSERT_GE(pause_after_wrong_guess(failures).count(), 250) << failures;
+    ASSERT_LE(pause_after_wrong_guess(failures).count(), 1000) << failures;
   }
 }
 
@@ -539,31 +562,77 @@ TEST_F(ConfigServiceTest, PasswordIsStoredAsArgon2idAndNeverWritten) {
   }
 }
 
-TEST_F(ConfigServiceTest, RepeatedFailuresAreSlowedDownAcrossRestarts) {
+// Wrong passwords in a row, as the service keeps them.
+std::int64_t stored_failures(const std::filesystem::path& database) {
+  sqlite3* db = nullptr;
+  std::int64_t failures = -1;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT coalesce(sum(failures), 0) FROM password_backoff", -1, &query, nullptr) ==
+            SQLITE_OK &&
+        sqlite3_step(query) == SQLITE_ROW)
+      failures = sqlite3_column_int64(query, 0);
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return failures;
+}
+
+TEST_F(ConfigServiceTest, RepeatedFailuresAreCountedAcrossRestartsButNeverLockTheRightPassword) {
   const std::string check = "/configuration/password/validation";
   const std::string secret = "Tarte-Tatin";
+  const auto database = data_dir() / "config-service.sqlite3";
   ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
-  for (int attempt = 1; attempt <= 4; ++attempt) {
+  for (int attempt = 1; attempt <= 5; ++attempt) {
     SCOPED_TRACE(attempt);
     EXPECT_EQ(post_password(check, "faux")->status, 403);
   }
-  // Locked: even the right password is turned away, and the lock survives a restart.
-  for (int round = 0; round < 2; ++round) {
-    SCOPED_TRACE(round == 0 ? "locked" : "locked after restart");
-    auto res = post_password(check, secret);
-    ASSERT_TRUE(res);
-    EXPECT_EQ(res->status, 429);
-    const int wait = std::atoi(res->get_header_value("Retry-After").c_str());
-    EXPECT_GE(wait, 1);
-    EXPECT_LE(wait, 5);
-    EXPECT_TRUE(Json::parse(res->body, nullptr, false).is_string());
-    if (round == 0) start();
-  }
-  // Once the lock has passed the right password is accepted and the count starts again.
-  std::this_thread::sleep_for(std::chrono::seconds(6));
-  EXPECT_EQ(post_password(check, secret)->status, 200);
+  EXPECT_EQ(stored_failures(database), 5);
+  start();
   EXPECT_EQ(post_password(check, "faux")->status, 403);
+  EXPECT_EQ(stored_failures(database), 6);
+  // The right password right after: accepted, and the count starts again.
   EXPECT_EQ(post_password(check, secret)->status, 200);
+  EXPECT_EQ(stored_failures(database), 0);
+}
+
+TEST_F(ConfigServiceTest, RightPasswordGetsInWhileGuessesFlood) {
+  const std::string check = "/configuration/password/validation";
+  const std::string secret = "Blanquette";
+  ASSERT_EQ(post_password("/configuration/password", secret)->status, 201);
+  // Two clients guessing, each a wrong password every 50 ms; meanwhile the right one, sent
+  // once a second, is let in every time, and the guesses stay within the pace.
+  std::atomic<bool> guessing{true};
+  std::atomic<int> guesses{0};
+  std::atomic<int> other_answers{0};
+  const auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> guessers;
+  for (int i = 0; i < 2; ++i)
+    guessers.emplace_back([&] {
+      while (guessing) {
+        auto res = post_password(check, "devine");
+        if (res && res->status == 403) {
+          ++guesses;
+        } else {
+          ++other_answers;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+  std::vector<int> right;
+  for (int i = 0; i < 5; ++i) {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    auto res = post_password(check, secret);
+    right.push_back(res ? res->status : 0);
+  }
+  guessing = false;
+  for (auto& thread : guessers) thread.join();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(right, std::vector<int>(5, 200));
+  EXPECT_EQ(other_answers, 0);
+  // Each right password starts the count again: three free guesses, then one per pause.
+  EXPECT_LE(guesses, 5 * 3 + 3 + static_cast<int>(seconds / 0.25)) << "in " << seconds << " s";
 }
 
 TEST_F(ConfigServiceTest, CorsAnswersOnlyTheExactAllowedOrigins) {
@@ -879,6 +948,109 @@ TEST_F(ConfigServiceTest, SlowAndHalfOpenClientsNeverBlockTheOthers) {
   for (int fd : slow) close(fd);
   for (int fd : half_open) close(fd);
   EXPECT_EQ(get_record()["nomBorne"], seed_["nomBorne"]);
+}
+
+// The resident memory of a process, in KiB, from /proc (0 when it is gone).
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// Sends `head` then `line` over and over (at most `times`) until the service cuts the
+// connection; true when it did.
+bool sends_until_cut(int fd, const std::string& head, const std::string& line, std::size_t times) {
+  if (send(fd, head.data(), head.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(head.size())) return true;
+  std::string chunk;
+  for (std::size_t i = 0; i < 1000; ++i) chunk += line;
+  for (std::size_t sent = 0; sent < times; sent += 1000)
+    if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return true;
+  return closed_by_service(fd, std::chrono::seconds(15));
+}
+
+TEST_F(ConfigServiceTest, HeaderFloodsAreCutBeforeTheyAreStored) {
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(port()) + "\r\n";
+  // Header blocks a client may send, and ones past the bounds (fields or bytes).
+  struct Case {
+    const char* name;
+    std::size_t fields;
+    std::size_t field_bytes;
+    bool answered;
+  } cases[] = {
+      {"forty small fields", 40, 20, true},
+      {"sixty fields", 60, 20, true},
+      {"a hundred fields", 100, 20, false},
+      {"a few long fields", 4, 3000, true},
+      {"fields adding up past the bytes", 10, 3000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string head = "GET /configuration HTTP/1.1\r\n" + host;
+    for (std::size_t i = 0; i < c.fields; ++i)
+      head += "X-F" + std::to_string(i) + ": " + std::string(c.field_bytes, 'v') + "\r\n";
+    EXPECT_EQ(status_without_body(port(), head + "\r\n", std::chrono::seconds(10)) == 200, c.answered);
+  }
+
+  // Two dozen local clients, each sending a request line and then tiny header fields without
+  // end, about 1.1 MiB each: none is stored whole, and meanwhile a client is answered.
+  const pid_t pid = service_->pid();
+  const long before = resident_kib(pid);
+  std::atomic<long> peak{before};
+  std::atomic<int> cut{0};
+  std::atomic<bool> flooding{true};
+  std::vector<std::thread> flood;
+  for (int i = 0; i < 24; ++i)
+    flood.emplace_back([&] {
+      const int fd = connect_raw(port());
+      if (fd < 0) return;
+      if (sends_until_cut(fd, "GET /configuration HTTP/1.1\r\n" + host, "a00:b\r\n", 190'000)) ++cut;
+      close(fd);
+    });
+  std::thread watch([&] {
+    while (flooding) {
+      peak = std::max(peak.load(), resident_kib(pid));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  httplib::Client cli("127.0.0.1", port());
+  cli.set_connection_timeout(10, 0);
+  cli.set_read_timeout(10, 0);
+  auto during = cli.Get("/configuration");
+  for (auto& thread : flood) thread.join();
+  flooding = false;
+  watch.join();
+  ASSERT_TRUE(during) << httplib::to_string(during.error());
+  EXPECT_EQ(during->status, 200);
+  EXPECT_EQ(cut, 24);
+  EXPECT_EQ(kill(pid, 0), 0) << "the service is gone";
+  EXPECT_LT(peak - before, 32 * 1024) << "KiB more while flooded, from " << before;
+  EXPECT_EQ(get_record(), seed_);
+}
+
+TEST_F(ConfigServiceTest, ConnectionsPastTheWaitingLineAreTurnedAway) {
+  // Every worker held and the line full: the next connections are answered 503 at once, and
+  // the others once the held ones end.
+  const std::string head = "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nX-Slow: ";
+  std::vector<int> held;
+  for (int i = 0; i < 64 + 64; ++i) {
+    const int fd = connect_raw(port());
+    ASSERT_GE(fd, 0);
+    send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+    held.push_back(fd);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const int status = status_without_body(
+      port(), "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\n\r\n",
+      std::chrono::seconds(5));
+  EXPECT_EQ(status, 503);
+  for (int fd : held) close(fd);
+  httplib::Client cli("127.0.0.1", port());
+  cli.set_read_timeout(30, 0);
+  auto res = cli.Get("/configuration");
+  ASSERT_TRUE(res) << httplib::to_string(res.error());
+  EXPECT_EQ(res->status, 200);
 }
 
 class ConfigServiceLoadTest : public ConfigServiceTest {
@@ -1446,7 +1618,7 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
       {"delay too short",
        {"--import", write("delai.json", bad_delay.dump())},
        1,
-       {"delai doit être un nombre entier de secondes, au moins 60"}},
+       {"delai doit être un nombre entier de secondes, de 60 à 3600"}},
       {"unknown key",
        {"--import", write("cle.json", unknown_key.dump())},
        1,
@@ -1497,7 +1669,8 @@ TEST_F(RecordCommandTest, BadImportsAndRestoresChangeNothing) {
   const auto second = command({"--restore", "1"});
   close(held);
   EXPECT_EQ(second.status, 1);
-  EXPECT_NE(second.err.find("another --restore, --import or --reset-password is running"), std::string::npos)
+  EXPECT_NE(second.err.find("another --restore, --import, --reset-password or --setup-code is running"),
+            std::string::npos)
       << second.err;
   EXPECT_EQ(get_record(), good);
   EXPECT_EQ(history().size(), versions);
@@ -1562,6 +1735,204 @@ TEST_F(RecordCommandTest, ResetPasswordForgetsOnlyThePasswordWhileServing) {
   EXPECT_EQ(get_record()["firstConnection"], false);
   EXPECT_EQ(put(save_body())->status, 200);
   EXPECT_EQ(command({"--reset-password", "--data", (dir_ / "nowhere").string()}).status, 1);
+}
+
+TEST_F(RecordCommandTest, NothingPrintedCarriesAControlCharacterFromARecord) {
+  // A text group named to clear the screen, retitle the window and forge a history line, and
+  // an import whose unknown key does the same in the error.
+  const std::string hostile =
+      "nuit\n1  2020-01-01 00:00:00  faux\x1b[2J\x1b]0;pwned\x07\xc2\x9b"
+      "1m";
+  Json body = save_body();
+  body["traduction"][hostile] = Json{{"titre", "Bonsoir"}};
+  std::ofstream(dir_ / "hostile.json") << body.dump();
+  auto imported = command({"--import", (dir_ / "hostile.json").string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  Json bad = save_body();
+  bad["\x1b[2Jcle"] = "x";
+  std::ofstream(dir_ / "bad\x1b[2J.json") << bad.dump();
+  const auto refused = command({"--import", (dir_ / "bad\x1b[2J.json").string()});
+  EXPECT_EQ(refused.status, 1);
+  const auto listed = command({"--history"});
+  EXPECT_EQ(listed.status, 0) << listed.err;
+  for (const std::string* printed : std::vector<const std::string*>{&imported.out, &imported.err, &refused.out,
+                                                                    &refused.err, &listed.out, &listed.err}) {
+    SCOPED_TRACE(*printed);
+    for (char c : *printed) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+    EXPECT_EQ(printed->find("\x7f"), std::string::npos);
+    EXPECT_EQ(printed->find("\xc2\x9b"), std::string::npos);
+  }
+  EXPECT_NE(listed.out.find("nuit\\n1  2020-01-01 00:00:00  faux\\x1b[2J\\x1b]0;pwned\\x07\\u009b1m"),
+            std::string::npos)
+      << listed.out;
+  EXPECT_EQ(history().size(), 1u) << listed.out;
+  EXPECT_NE(refused.err.find("\\x1b[2Jcle n'est pas une clé"), std::string::npos) << refused.err;
+}
+
+std::string last_line(const std::string& text) {
+  std::string trimmed = text;
+  while (!trimmed.empty() && trimmed.back() == '\n') trimmed.pop_back();
+  return trimmed.substr(trimmed.rfind('\n') == std::string::npos ? 0 : trimmed.rfind('\n') + 1);
+}
+
+TEST_F(RecordCommandTest, FirstPasswordNeedsTheSetupCodeWhileOneWaits) {
+  const std::string create = "/configuration/password";
+  auto create_with = [&](const Json& code) {
+    Json body{{"id", id_}, {"password", "Pissaladière"}};
+    if (!code.is_null()) body["setupCode"] = code;
+    auto res = client().Post(create.c_str(), body.dump(), "application/json");
+    return res ? res->status : 0;
+  };
+  const auto asked = command({"--setup-code"});
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  const std::string code = last_line(asked.out);
+  ASSERT_TRUE(std::regex_match(code, std::regex("[2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4}-[2-9A-HJKMNP-Z]{4}"))) << code;
+  EXPECT_EQ(last_line(command({"--setup-code"}).out), code) << "the waiting code, not a new one";
+  struct stat info {};
+  ASSERT_EQ(stat((data_dir() / "setup-code").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+  std::string typed = code;  // as a person may type it: lower case, no dashes
+  typed.erase(std::remove(typed.begin(), typed.end(), '-'), typed.end());
+  std::transform(typed.begin(), typed.end(), typed.begin(), [](unsigned char c) { return std::tolower(c); });
+  const struct {
+    const char* name;
+    Json code;
+    int status;
+  } steps[] = {
+      {"no code", nullptr, 428},
+      {"a wrong code", "2222-3333-4444", 403},
+      {"the code cut short", code.substr(0, 9), 403},
+      {"an empty code", "", 403},
+      {"a code as a number", 42, 406},
+      {"the code as typed", typed, 201},
+      {"again, once created", code, 409},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    EXPECT_EQ(create_with(step.code), step.status);
+  }
+  EXPECT_FALSE(std::filesystem::exists(data_dir() / "setup-code")) << "a used code stays";
+  EXPECT_NE(command({"--setup-code"}).out.find("an administration password exists"), std::string::npos);
+
+  // A reset forgets the password and prints a new code, which the next creation needs.
+  const auto reset = command({"--reset-password"});
+  ASSERT_EQ(reset.status, 0) << reset.err;
+  const std::string second = last_line(reset.out);
+  EXPECT_NE(second, code);
+  EXPECT_EQ(create_with(nullptr), 428);
+  EXPECT_EQ(create_with(code), 403);
+  EXPECT_EQ(create_with(second), 201);
+}
+
+TEST_F(RecordCommandTest, SetupCodeIsMadeBeforeTheServiceEverRan) {
+  const auto fresh = dir_ / "fresh";
+  const auto asked = command({"--setup-code"}, fresh);
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  EXPECT_TRUE(std::filesystem::exists(fresh / "setup-code"));
+  EXPECT_TRUE(std::filesystem::exists(fresh / "config-service.sqlite3"));
+}
+
+// Runs `act` in a child process acting as `user`; true when it returned true.
+bool as_user(const passwd& user, const std::function<bool()>& act) {
+  const pid_t child = fork();
+  if (child == 0) _exit(setgid(user.pw_gid) == 0 && setuid(user.pw_uid) == 0 && act() ? 0 : 1);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(RecordCommandTest, ExportAsRootNeverWritesThroughAnotherUsersLink) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The service's folder is its user's (here nobody's), as the package makes it.
+  login();
+  ASSERT_EQ(service_->stop(), 0);
+  service_.reset();
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir()))
+    ASSERT_EQ(chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chown(data_dir().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  const auto database = data_dir() / "config-service.sqlite3";
+  const std::string stored = read_bytes(database);
+  const Json expected = seed_;
+
+  // A folder every user may write in, where another user placed links to the database under
+  // the names an export writes; and a folder only root may write in.
+  const auto shared = dir_ / "shared";
+  const auto root_only = dir_ / "root-only";
+  std::filesystem::create_directories(shared);
+  std::filesystem::create_directories(root_only);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
+  ASSERT_EQ(chmod(root_only.c_str(), 0700), 0);
+  ASSERT_TRUE(as_user(*nobody, [&] {
+    return symlink(database.c_str(), (shared / "borne.json.partial").c_str()) == 0 &&
+           symlink(database.c_str(), (shared / "borne.json").c_str()) == 0;
+  }));
+
+  for (const auto& folder : {shared, root_only}) {
+    SCOPED_TRACE(folder.string());
+    const auto file = folder / "borne.json";
+    const auto result = command({"--export", file.string()});
+    EXPECT_EQ(result.status, 0) << result.err;
+    struct stat info {};
+    ASSERT_EQ(lstat(file.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_uid, 0u) << "written as the caller";
+    Json exported = Json::parse(read_bytes(file), nullptr, false);
+    EXPECT_EQ(exported["nomBorne"], expected["nomBorne"]);
+    EXPECT_TRUE(read_bytes(database) == stored) << "the database was written";
+    // No temporary file is left beside it.
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+      EXPECT_TRUE(entry.path().filename() == "borne.json" || entry.path().filename() == "borne.json.partial")
+          << entry.path();
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(shared / "borne.json.partial"));
+  // A folder that does not exist, or is not one: a message and status 1, never an abort.
+  for (const auto& target : {dir_ / "absent" / "borne.json", database / "borne.json"}) {
+    SCOPED_TRACE(target.string());
+    const auto result = command({"--export", target.string()});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("cannot write"), std::string::npos) << result.err;
+  }
+  EXPECT_TRUE(read_bytes(database) == stored) << "the database was written";
+}
+
+TEST_F(RecordCommandTest, AnotherLocalUserCannotClaimTheFirstConnection) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  const passwd* nobody = getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  // The package's state: the folder the service's user's, a code made as root for the installer.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data_dir()))
+    ASSERT_EQ(chown(entry.path().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chown(data_dir().c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const auto asked = command({"--setup-code"});
+  ASSERT_EQ(asked.status, 0) << asked.err;
+  // A local user of no account of the kiosk's: cannot read the code, and without it the
+  // password cannot be created.
+  passwd stranger{};
+  stranger.pw_uid = 4242;
+  stranger.pw_gid = 4242;
+  ASSERT_EQ(getpwuid(stranger.pw_uid), nullptr);
+  const int service_port = port();
+  const std::string id = id_;
+  EXPECT_TRUE(as_user(stranger, [&] {
+    const bool unreadable = open((data_dir() / "setup-code").c_str(), O_RDONLY) < 0 && errno == EACCES;
+    httplib::Client cli("127.0.0.1", service_port);
+    auto without =
+        cli.Post("/configuration/password", Json{{"id", id}, {"password", "à moi"}}.dump(), "application/json");
+    auto guessed =
+        cli.Post("/configuration/password",
+                 Json{{"id", id}, {"password", "à moi"}, {"setupCode", "2345-6789-ABCD"}}.dump(), "application/json");
+    return unreadable && without && without->status == 428 && guessed && guessed->status == 403;
+  }));
+  EXPECT_EQ(get_record()["firstConnection"], true);
+  Json body{{"id", id_}, {"password", "la borne"}, {"setupCode", last_line(asked.out)}};
+  auto res = client().Post("/configuration/password", body.dump(), "application/json");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 201);
 }
 
 TEST_F(RecordCommandTest, AsRootOnTheServiceUsersFolderActsAsThatUser) {

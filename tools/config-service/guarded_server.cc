@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kiosk::config_service {
 namespace {
@@ -17,19 +23,25 @@ using Clock = std::chrono::steady_clock;
 
 // The connection the calling worker serves asks to end after its answer.
 thread_local bool* close_requested = nullptr;
+// The connection about to be handled found every worker busy and the waiting line full.
+thread_local bool turning_away = false;
 
 // A socket stream whose every wait ends at one deadline, re-armed per request and per answer.
 // The library's own stream restarts its timeout at every byte, so a client sending one byte a
 // second could hold a worker for ever.
 class DeadlineStream final : public httplib::Stream {
  public:
-  DeadlineStream(socket_t sock, std::chrono::milliseconds limit, std::size_t budget)
-      : sock_(sock), limit_(limit), budget_(budget) {}
+  DeadlineStream(socket_t sock, const ConnectionLimits& limits)
+      : sock_(sock), limit_(limits.request_time), budget_(limits.request_bytes), limits_(limits) {}
 
   void start_request() {
     deadline_ = Clock::now() + limit_;
     answering_ = false;
     taken_ = 0;
+    in_head_ = true;
+    head_bytes_ = 0;
+    head_lines_ = 0;
+    line_bytes_ = 0;
   }
 
   // Waits for the first byte of the next request, at most `idle`.
@@ -54,6 +66,7 @@ class DeadlineStream final : public httplib::Stream {
       end_ = static_cast<std::size_t>(got);
     }
     const std::size_t n = std::min(size, end_ - begin_);
+    if (in_head_ && !head_within_bounds(buffer_ + begin_, n)) return -1;
     std::memcpy(ptr, buffer_ + begin_, n);
     begin_ += n;
     taken_ += n;
@@ -79,6 +92,24 @@ class DeadlineStream final : public httplib::Stream {
   socket_t socket() const override { return sock_; }
 
  private:
+  // Follows the header block up to its blank line, as its bytes are handed to the library:
+  // false once it is longer, or has more lines, than allowed.
+  bool head_within_bounds(const char* bytes, std::size_t n) {
+    for (std::size_t i = 0; i < n && in_head_; ++i) {
+      if (++head_bytes_ > limits_.header_bytes) return false;
+      if (bytes[i] == '\r') continue;
+      if (bytes[i] != '\n') {
+        ++line_bytes_;
+        continue;
+      }
+      // A blank line ends the block once the request line has come.
+      if (line_bytes_ == 0 && head_lines_ > 0) in_head_ = false;
+      if (line_bytes_ > 0 && ++head_lines_ > limits_.header_lines) return false;
+      line_bytes_ = 0;
+    }
+    return true;
+  }
+
   bool wait(short events, Clock::time_point until) const {
     for (;;) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
@@ -116,6 +147,11 @@ class DeadlineStream final : public httplib::Stream {
   bool answering_ = false;
   std::size_t budget_;
   std::size_t taken_ = 0;  // bytes of the current request handed to the library
+  const ConnectionLimits& limits_;
+  bool in_head_ = true;  // the header block of the current request has not ended yet
+  std::size_t head_bytes_ = 0;
+  std::size_t head_lines_ = 0;
+  std::size_t line_bytes_ = 0;  // of the current line, line ends left out
   char buffer_[4096];
   std::size_t begin_ = 0;
   std::size_t end_ = 0;
@@ -141,11 +177,77 @@ void linger_before_close(socket_t sock) {
   }
 }
 
+// Runs each connection on one of a fixed number of workers, and lets only so many more wait for
+// one (the library's own pool keeps every connection accepted, however many): past that, the
+// connection is handled at once on the accepting thread, turned away.
+class BoundedPool final : public httplib::TaskQueue {
+ public:
+  BoundedPool(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
+    for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
+  }
+
+  void enqueue(std::function<void()> fn) override {
+    {
+      std::lock_guard lock(mutex_);
+      if (jobs_.size() < waiting_) {
+        jobs_.push_back(std::move(fn));
+        ready_.notify_one();
+        return;
+      }
+    }
+    turning_away = true;
+    fn();
+    turning_away = false;
+  }
+
+  void shutdown() override {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    ready_.notify_all();
+    for (auto& thread : threads_) thread.join();
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::function<void()> fn;
+      {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;
+        fn = std::move(jobs_.front());
+        jobs_.pop_front();
+      }
+      fn();
+    }
+  }
+
+  const std::size_t waiting_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+// A short answer written without waiting (the accepting thread must not block on a client).
+void answer_busy(socket_t sock) {
+  static const std::string body = "\"Service occupé : trop de connexions à la fois, réessayez dans un instant\"";
+  static const std::string answer =
+      "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json; charset=utf-8\r\n"
+      "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
+      std::to_string(body.size()) + "\r\n\r\n" + body;
+  [[maybe_unused]] const ssize_t sent = ::send(sock, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
 }  // namespace
 
 GuardedServer::GuardedServer(ConnectionLimits limits) : limits_(limits) {
   const std::size_t workers = limits_.workers;
-  new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+  const std::size_t waiting = limits_.waiting;
+  new_task_queue = [workers, waiting] { return new BoundedPool(workers, waiting); };
 }
 
 int GuardedServer::adopt_listening_socket(socket_t sock) {
@@ -173,7 +275,13 @@ void GuardedServer::close_connection_after_answer() {
 
 // The library's connection loop, with the stream above in place of its own.
 bool GuardedServer::process_and_close_socket(socket_t sock) {
-  DeadlineStream stream(sock, limits_.request_time, limits_.request_bytes);
+  if (turning_away) {
+    answer_busy(sock);
+    ::shutdown(sock, SHUT_RDWR);
+    ::close(sock);
+    return false;
+  }
+  DeadlineStream stream(sock, limits_);
   bool served = true;
   bool close_asked = false;
   close_requested = &close_asked;

@@ -1,6 +1,7 @@
-// The HTTP server with the limits that keep slow or stalled clients from holding the service:
-// every request must arrive whole, and every answer leave, within a time limit, and each
-// connection gets its own worker up to a cap far above what the page opens.
+// The HTTP server with the limits that keep slow, stalled or flooding clients from holding the
+// service: every request must arrive whole, and every answer leave, within a time limit; its
+// header block is bounded before the library stores it; each connection gets its own worker up
+// to a cap far above what the page opens, and only so many more wait for one.
 #pragma once
 #include <httplib.h>
 
@@ -15,8 +16,15 @@ struct ConnectionLimits {
   std::chrono::milliseconds request_time{10'000};
   // How long an open connection may sit idle before its next request.
   std::chrono::milliseconds idle_time{5'000};
-  // Connections served at once; further ones wait for a free worker.
+  // Connections served at once; further ones wait for a free worker, up to `waiting` of them,
+  // and past that are answered 503 at once and closed.
   std::size_t workers = 64;
+  std::size_t waiting = 64;
+  // The header block (request line and header fields): past either bound the connection is cut
+  // before the library has stored more. The library keeps each field in a map node, some
+  // hundred bytes for a field of a few bytes, so the count matters as much as the bytes.
+  std::size_t header_bytes = 16 * 1024;
+  std::size_t header_lines = 64;
   // Bytes one request may bring, headers and body, whatever their framing: past it the
   // connection is cut.
   std::size_t request_bytes = 1024 * 1024 + 64 * 1024;

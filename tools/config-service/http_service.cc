@@ -8,17 +8,21 @@
 #include <charconv>
 #include <chrono>
 #include <iostream>
+#include <limits>
 #include <memory>
-#include <mutex>
 #include <optional>
+#include <thread>
 
+#include "fair_line.h"
 #include "guarded_server.h"
 #include "passwords.h"
 #include "record_keys.h"
 #include "record_rules.h"
 #include "request_bodies.h"
 #include "sessions.h"
+#include "setup_code.h"
 #include "store.h"
+#include "terminal_text.h"
 
 namespace kiosk::config_service {
 namespace {
@@ -45,6 +49,9 @@ std::int64_t now_seconds() {
 
 constexpr const char* kNoSessionText =
     "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session";
+constexpr const char* kSetupCodeNeededText =
+    "Code d'installation requis : un administrateur l'obtient sur la borne avec « kiosk-config-service "
+    "--setup-code »";
 constexpr const char* kSessionEndedText =
     "Sauvegarde refusée : la session a expiré, veuillez rentrer de nouveau le mot de passe";
 
@@ -170,27 +177,43 @@ class Service {
   void create_password(const httplib::Request& req, httplib::Response& res) {
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
-    const auto& [id, password] = *request;
+    const std::string& id = request->id;
+    const std::string& password = request->password;
     // Hashing takes 64 MiB for a moment: one at a time.
-    std::lock_guard lock(hashing_mutex_);
+    FairLine::Turn turn(hashing_line_);
     // Checked before hashing too, so a refused request costs no hashing.
     const auto existing = store_.password_hash(id);
     if (!existing) return fail(res, existing.error());
     if (*existing) return fail(res, password_already_set());
+    // While a setup code waits (after the installation or a reset), only who can read it may
+    // create the password: 428 tells the page to ask for it.
+    const auto waiting = waiting_setup_code(settings_.data_dir);
+    if (!waiting) return fail(res, waiting.error());
+    if (*waiting) {
+      if (!request->setup_code) return reply_text(res, 428, kSetupCodeNeededText);
+      if (!setup_code_matches(**waiting, *request->setup_code)) {
+        std::this_thread::sleep_for(pause_after_wrong_guess(std::numeric_limits<std::int64_t>::max()));
+        return reply_text(res, 403, "Code d'installation incorrect");
+      }
+    }
 
     const auto hash = hash_password(password);
     if (!hash) return fail(res, hash.error());
     const auto created = store_.create_password(id, *hash);
     if (!created) return fail(res, created.error());
+    if (*waiting) forget_setup_code(settings_.data_dir);
     start_session(res, 201, id);
   }
 
   void check_password(const httplib::Request& req, httplib::Response& res) {
     const auto request = password_request(req);
     if (!request) return fail(res, request.error());
-    const auto& [id, password] = *request;
-    // One check at a time, so parallel guesses cannot slip past the back-off.
-    std::lock_guard lock(hashing_mutex_);
+    const std::string& id = request->id;
+    const std::string& password = request->password;
+    // Every check is verified, one at a time in the order they came: the right password waits
+    // only for the checks sent before it, and is never turned away however many wrong ones
+    // came; the pause after a wrong one, held in the line, bounds the guesses of everybody.
+    FairLine::Turn turn(hashing_line_);
     const auto hash = store_.password_hash(id);
     if (!hash) return fail(res, hash.error());
     if (!*hash) return reply_text(res, 409, "Aucun mot de passe d'administration n'est encore créé");
@@ -198,13 +221,6 @@ class Service {
     auto stored_backoff = store_.backoff(id);
     if (!stored_backoff) return fail(res, stored_backoff.error());
     Backoff backoff = *stored_backoff;
-    const std::int64_t now = now_seconds();
-    // Never longer than the failures justify, even if the clock went back.
-    const std::int64_t wait = std::min(backoff.locked_until - now, lock_seconds_after(backoff.failures));
-    if (wait > 0) {
-      res.set_header("Retry-After", std::to_string(wait));
-      return reply_text(res, 429, "Trop de tentatives. Réessayez dans " + std::to_string(wait) + " s.");
-    }
     if (password_matches(**hash, password)) {
       if (backoff.failures != 0) {
         if (auto reset = store_.set_backoff(id, Backoff{}); !reset) return fail(res, reset.error());
@@ -212,8 +228,8 @@ class Service {
       return start_session(res, 200, id);
     }
     backoff.failures += 1;
-    backoff.locked_until = now + lock_seconds_after(backoff.failures);
     if (auto counted = store_.set_backoff(id, backoff); !counted) return fail(res, counted.error());
+    std::this_thread::sleep_for(pause_after_wrong_guess(backoff.failures));
     reply_text(res, 403, "Mot de passe incorrect");
   }
 
@@ -272,16 +288,8 @@ class Service {
 
   Store& store_;
   const ServiceSettings settings_;
-  std::mutex hashing_mutex_;
+  FairLine hashing_line_;
 };
-
-// A decoded path may hold line ends or escapes; the log keeps one plain line per request.
-std::string printable(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
 
 std::string default_error_text(int status) {
   switch (status) {
@@ -332,7 +340,8 @@ void install_service(httplib::Server& server, Store& store, ServiceSettings sett
   server.set_post_routing_handler([service](Req req, Res res) { service->add_cors_headers(req, res); });
   // Method, path and status only: bodies may hold the password.
   server.set_logger([](Req req, const httplib::Response& res) {
-    std::cerr << printable(req.method) << ' ' << printable(req.path) << ' ' << res.status << std::endl;
+    // A decoded path may hold line ends or escapes; the log keeps one plain line per request.
+    std::cerr << terminal_text(req.method) << ' ' << terminal_text(req.path) << ' ' << res.status << std::endl;
   });
 }
 

@@ -2,6 +2,7 @@
 // Host check, exact-origin CORS, bodies bounded before they are read, JSON-only bodies, and
 // saves only within a session a password check opened.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Store;
 struct ServiceSettings {
   int port = 0;                              // the port bound, which the Host header must name
   std::vector<std::string> allowed_origins;  // exact origins allowed to read the answers
+  std::filesystem::path data_dir;            // where a waiting setup code is found
 };
 
 // The origin the program's page comes from, its private scheme. The page's development server

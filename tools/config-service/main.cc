@@ -18,13 +18,14 @@
 #include "record_commands.h"
 #include "seed_file.h"
 #include "store.h"
+#include "terminal_text.h"
 
 namespace cs = kiosk::config_service;
 
 namespace {
 
 int fail(const std::string& message) {
-  std::cerr << "kiosk-config-service: " << message << std::endl;
+  std::cerr << "kiosk-config-service: " << cs::terminal_text(message) << std::endl;
   return 1;
 }
 
@@ -37,12 +38,10 @@ void plain_socket_options(socket_t sock) {
   setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   const auto parsed = cs::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
   if (!parsed) {
-    std::cerr << "kiosk-config-service: " << parsed.error().text << "\n" << cs::usage_text();
+    std::cerr << "kiosk-config-service: " << cs::terminal_text(parsed.error().text) << "\n" << cs::usage_text();
     return 2;
   }
   const auto& options = *parsed;
@@ -69,7 +68,7 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  try {
+  {
     auto opened = cs::Store::open(data_dir / "config-service.sqlite3");
     if (!opened) return fail(opened.error());
     cs::Store& store = **opened;
@@ -95,7 +94,7 @@ int main(int argc, char** argv) {
       return fail("cannot listen on 127.0.0.1:" + std::to_string(port) + " (is the port already in use?)");
     }
 
-    cs::ServiceSettings settings{port, cs::default_allowed_origins()};
+    cs::ServiceSettings settings{port, cs::default_allowed_origins(), data_dir};
     settings.allowed_origins.insert(settings.allowed_origins.end(), options.extra_origins.begin(),
                                     options.extra_origins.end());
     cs::install_service(server, store, std::move(settings));
@@ -112,7 +111,19 @@ int main(int argc, char** argv) {
     std::cout << "listening on http://127.0.0.1:" << port << std::endl;
     server.listen_after_bind();
     return 0;
+  }
+}
+
+}  // namespace
+
+// No failure of the system (a folder that cannot be read, a file that vanished) escapes as an
+// exception: each ends as a message and status 1.
+int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
   } catch (const std::exception& e) {
     return fail(e.what());
+  } catch (...) {
+    return fail("unknown failure");
   }
 }

@@ -2,14 +2,12 @@
 
 #include <sodium.h>
 
-#include <algorithm>
-
 namespace kiosk::config_service {
 namespace {
 constexpr std::int64_t kFreeFailures = 3;
-constexpr std::int64_t kFirstLockSeconds = 2;
-// Never longer than a user retyping would notice: the right password is refused while locked.
-constexpr std::int64_t kLongestLockSeconds = 5;
+// With the verification's own time (about 0.1 s), fewer than two guesses a second. Short, since
+// the right password waits in the same line behind the guesses sent before it.
+constexpr std::chrono::milliseconds kPauseAfterWrongGuess{500};
 }  // namespace
 
 bool init_password_hashing() { return sodium_init() >= 0; }
@@ -27,10 +25,8 @@ bool password_matches(const std::string& stored_hash, const std::string& passwor
   return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
 }
 
-std::int64_t lock_seconds_after(std::int64_t failures) {
-  if (failures <= kFreeFailures) return 0;
-  const std::int64_t doublings = std::min<std::int64_t>(failures - kFreeFailures - 1, 20);
-  return std::min(kFirstLockSeconds << doublings, kLongestLockSeconds);
+std::chrono::milliseconds pause_after_wrong_guess(std::int64_t failures) {
+  return failures <= kFreeFailures ? std::chrono::milliseconds(0) : kPauseAfterWrongGuess;
 }
 
 }  // namespace kiosk::config_service

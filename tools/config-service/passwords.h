@@ -1,6 +1,7 @@
-// Administration password hashing (argon2id through libsodium) and the back-off that slows
-// down repeated wrong guesses.
+// Administration password hashing (argon2id through libsodium) and the pace that slows down
+// repeated wrong guesses.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -17,8 +18,10 @@ Result<std::string> hash_password(const std::string& password);
 
 bool password_matches(const std::string& stored_hash, const std::string& password);
 
-// How long further checks are refused after `failures` wrong passwords in a row:
-// a few free tries, then a lock that doubles with each failure, up to a few seconds.
-std::int64_t lock_seconds_after(std::int64_t failures);
+// How long the line of checks waits after the wrong guess that made `failures` wrong
+// passwords in a row: nothing for a few, then a fixed pause. Every check waits its turn in one
+// line and is verified (the right password is never turned away), so this pause and the
+// verification's own time bound the guesses for everybody, however many connections they use.
+std::chrono::milliseconds pause_after_wrong_guess(std::int64_t failures);
 
 }  // namespace kiosk::config_service

@@ -1,7 +1,7 @@
 # Turns the record's field list (JSON) into the service's table of rules and its named keys:
 #   cmake -DFIELDS=record-fields.json -DTABLE=record_fields_table.inc -DKEYS=record_keys.h -P record_fields.cmake
-# A key listed twice, a kind not in the list's `kinds`, a malformed key or minimum stops the build
-# with the culprit named.
+# A key listed twice, a kind not in the list's `kinds`, a malformed key, minimum or maximum stops
+# the build with the culprit named.
 cmake_policy(VERSION 3.25)
 file(READ ${FIELDS} json)
 string(JSON kind_count ERROR_VARIABLE no_kinds LENGTH "${json}" kinds)
@@ -55,7 +55,22 @@ foreach(i RANGE ${last})
   else()
     set(minimum 0)
   endif()
-  string(APPEND rows "    {\"${key}\", Kind::${enum}, ${minimum}},\n")
+  # A delay's largest value and a list's largest length; the page reads numbers as doubles, so
+  # nothing above 2^53 - 1 (9007199254740991) could come back from it unchanged.
+  string(JSON maximum ERROR_VARIABLE no_maximum GET "${json}" fields ${i} maximum)
+  if(kind STREQUAL "delay" OR kind STREQUAL "names")
+    # Compared as text: CMake compares numbers as doubles, which cannot tell 2^53 from 2^53 - 1.
+    string(LENGTH "${maximum}" digits)
+    if(no_maximum OR NOT maximum MATCHES "^[1-9][0-9]*$" OR digits GREATER 16
+       OR (digits EQUAL 16 AND maximum STRGREATER "9007199254740991") OR maximum LESS minimum)
+      message(FATAL_ERROR "${FIELDS}: ${key}: a ${kind} field needs a whole maximum, from its minimum to 9007199254740991")
+    endif()
+  elseif(NOT no_maximum)
+    message(FATAL_ERROR "${FIELDS}: ${key}: only delays and lists of names have a maximum")
+  else()
+    set(maximum 0)
+  endif()
+  string(APPEND rows "    {\"${key}\", Kind::${enum}, ${minimum}, ${maximum}},\n")
   string(APPEND key_constants "inline constexpr char ${key}[] = \"${key}\";\n")
 endforeach()
 
@@ -72,6 +87,7 @@ struct KeyRule {
   const char* key;
   Kind kind;
   std::int64_t minimum;  // delays only
+  std::int64_t maximum;  // delays: the largest value; lists of names: the most names
 };
 
 constexpr KeyRule kRules[] = {\n${rows}};\n")

@@ -10,7 +10,12 @@ set(cases
   "a key listed twice|fields,1,key|\"idRestaurant\"|idRestaurant is listed twice"
   "an unknown kind|fields,3,kind|\"code\"|siret: unknown kind 'code'"
   "a kind not a word|kinds,Names|\"x\"|kind 'Names' is not a plain"
-  "a delay without minimum|fields,17|{\"key\": \"delai\", \"kind\": \"delay\"}|delai: a delay needs a whole minimum"
+  "a delay without minimum|fields,17|{\"key\": \"delai\", \"kind\": \"delay\", \"maximum\": 3600}|delai: a delay needs a whole minimum"
+  "a delay without maximum|fields,17|{\"key\": \"delai\", \"kind\": \"delay\", \"minimum\": 60}|delai: a delay field needs a whole maximum"
+  "a maximum past exact numbers|fields,18,maximum|9007199254740992|delaiPopUp: a delay field needs a whole maximum"
+  "a maximum below the minimum|fields,18,maximum|10|delaiPopUp: a delay field needs a whole maximum"
+  "a list without maximum|fields,6|{\"key\": \"imagesCarrousel\", \"kind\": \"names\"}|imagesCarrousel: a names field needs a whole maximum"
+  "a maximum on a text|fields,0,maximum|10|idRestaurant: only delays and lists of names have a maximum"
   "a key not plain|fields,0,key|\"id restaurant\"|'id restaurant' is not a plain key")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" parts "${case}")

@@ -31,10 +31,13 @@ bool is_hex_colour(const std::string& text) {
   });
 }
 
-bool is_whole_at_least(const Json& value, std::int64_t minimum) {
+bool is_whole_within(const Json& value, std::int64_t minimum, std::int64_t maximum) {
   // The parser reads non-negative whole numbers as unsigned, negative ones as signed.
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>() >= static_cast<std::uint64_t>(minimum);
-  return value.is_number_integer() && value.get<std::int64_t>() >= minimum;
+  if (value.is_number_unsigned()) {
+    const auto number = value.get<std::uint64_t>();
+    return number >= static_cast<std::uint64_t>(minimum) && number <= static_cast<std::uint64_t>(maximum);
+  }
+  return value.is_number_integer() && value.get<std::int64_t>() >= minimum && value.get<std::int64_t>() <= maximum;
 }
 
 // An invalid value: 406, its text beginning with the key.
@@ -67,10 +70,13 @@ Result<void> check_value(const KeyRule& rule, const Json& value) {
     case Kind::kNames:
       if (!value.is_array() || !std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_string(); }))
         return invalid(key + " doit être une liste de noms de fichiers");
+      if (value.size() > static_cast<std::size_t>(rule.maximum))
+        return invalid(key + " doit être une liste d'au plus " + std::to_string(rule.maximum) + " noms de fichiers");
       break;
     case Kind::kDelay:
-      if (!is_whole_at_least(value, rule.minimum))
-        return invalid(key + " doit être un nombre entier de secondes, au moins " + std::to_string(rule.minimum));
+      if (!is_whole_within(value, rule.minimum, rule.maximum))
+        return invalid(key + " doit être un nombre entier de secondes, de " + std::to_string(rule.minimum) + " à " +
+                       std::to_string(rule.maximum));
       break;
     case Kind::kTexts:
       if (!value.is_object()) return invalid(key + " doit être un objet de groupes de textes");

@@ -63,7 +63,12 @@ Result<PasswordRequest> password_request_body(const std::string& content_type, c
   if (!id.is_string()) return problem(406, "id doit être un texte");
   if (!password.is_string() || password.get_ref<const std::string&>().empty())
     return problem(406, "password doit être un texte non vide");
-  return PasswordRequest{id.get<std::string>(), password.get<std::string>()};
+  PasswordRequest request{id.get<std::string>(), password.get<std::string>(), std::nullopt};
+  if (const auto code = body.find("setupCode"); code != body.end()) {
+    if (!code->is_string()) return problem(406, "setupCode doit être un texte");
+    request.setup_code = code->get<std::string>();
+  }
+  return request;
 }
 
 }  // namespace kiosk::config_service

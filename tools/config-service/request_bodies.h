@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "problem.h"
@@ -28,8 +29,10 @@ Result<nlohmann::ordered_json> record_to_save(nlohmann::ordered_json body, const
 struct PasswordRequest {
   std::string id;
   std::string password;
+  std::optional<std::string> setup_code;  // given only when the service asked for it
 };
-// Both password requests: {"id", "password"}, two texts, the password not empty.
+// Both password requests: {"id", "password"}, two texts, the password not empty; a creation
+// may add "setupCode", a text.
 Result<PasswordRequest> password_request_body(const std::string& content_type, const std::string& body);
 
 }  // namespace kiosk::config_service

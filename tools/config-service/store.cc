@@ -261,19 +261,20 @@ Result<void> Store::forget_password() {
 
 Result<Backoff> Store::backoff(const std::string& id) {
   return locked([&]() -> Result<Backoff> {
-    Statement query(db_, "SELECT failures, locked_until FROM password_backoff WHERE id = ?1");
+    Statement query(db_, "SELECT failures FROM password_backoff WHERE id = ?1");
     query.bind(1, id);
     if (!query.step()) return Backoff{};
-    return Backoff{query.integer(0), query.integer(1)};
+    return Backoff{query.integer(0)};
   });
 }
 
 Result<void> Store::set_backoff(const std::string& id, const Backoff& backoff) {
   return locked([&]() -> Result<void> {
+    // locked_until: from when wrong guesses locked the checks; checks are only paced now.
     Statement upsert(db_,
-                     "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, ?3)"
-                     " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = ?3");
-    upsert.bind(1, id).bind(2, backoff.failures).bind(3, backoff.locked_until).run();
+                     "INSERT INTO password_backoff (id, failures, locked_until) VALUES (?1, ?2, 0)"
+                     " ON CONFLICT(id) DO UPDATE SET failures = ?2, locked_until = 0");
+    upsert.bind(1, id).bind(2, backoff.failures).run();
     return {};
   });
 }

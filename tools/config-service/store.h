@@ -22,9 +22,9 @@ struct StoredRecord {
   std::string json;  // the whole record, `_id` included
 };
 
+// Wrong passwords in a row, kept across restarts so a restart does not reset the pace.
 struct Backoff {
   std::int64_t failures = 0;
-  std::int64_t locked_until = 0;  // seconds since the epoch
 };
 
 // Saves keep the record they replace; the oldest versions beyond this many are dropped.

@@ -115,6 +115,19 @@ describe('settings panels', { timeout: 90000 }, () => {
     expect(await save()).toMatchObject({ delai: 31 });
   });
 
+  it('delays: one past what the page holds exactly comes back to its maximum at "-", and saves', async () => {
+    // 2^64 - 1 as the service may hold it, which JSON reading turns into 18446744073709552000.
+    const { user, save } = await openPage(fullRecord({ delai: JSON.parse('18446744073709551615') as number, delaiPopUp: 4000 }));
+    const inactivity = stepper("Délai d'inactivité");
+    const popup = stepper('Délai de la pop-up');
+    await user.click(inactivity.getByRole('button', { name: "Augmenter le délai d'inactivité" }));
+    await user.click(inactivity.getByRole('button', { name: "Diminuer le délai d'inactivité" }));
+    expect(inactivity.getByText('3600')).toBeInTheDocument();
+    await user.click(popup.getByRole('button', { name: 'Diminuer le délai de la pop-up' }));
+    await user.click(popup.getByRole('button', { name: 'Diminuer le délai de la pop-up' }));
+    expect(await save()).toMatchObject({ delai: 3600, delaiPopUp: 3599 });
+  });
+
   it('card boxes: the chosen one marked, the style boxes following the format at once', async () => {
     const { user } = await openPage(fullRecord({ choixFormat: 'FORMAT_CARRE', choixStyle: 'IMAGES_SANS_FOND' }));
     const [roundBox, squareBox] = radios('Format des cartes');

@@ -1,11 +1,32 @@
 // The masked input of the password popups, labelled by the popup's message: a plain input drawn
 // like the toolkit's small outlined field, so the password popups need no component toolkit.
 
-export function PasswordField({ value, onChange, labelledBy }: { value: string; onChange: (text: string) => void; labelledBy: string }) {
+import { useEffect, useRef } from 'react';
+
+// `masked` false: a code to read back while typing it (the installation's setup code).
+// `focusOnShow`: takes the keyboard when it appears, as the next thing to type.
+export function PasswordField({
+  value,
+  onChange,
+  labelledBy,
+  masked = true,
+  focusOnShow = false,
+}: {
+  value: string;
+  onChange: (text: string) => void;
+  labelledBy: string;
+  masked?: boolean;
+  focusOnShow?: boolean;
+}) {
+  const input = useRef<HTMLInputElement>(null);
+  useEffect(() => {
+    if (focusOnShow) input.current?.focus();
+  }, [focusOnShow]);
   return (
     <div className="popup-text-input">
       <input
-        type="password"
+        ref={input}
+        type={masked ? 'password' : 'text'}
         className="popup-password"
         value={value}
         onChange={(event) => onChange(event.target.value)}

@@ -44,11 +44,26 @@ describe('configuration service client', () => {
 
   it('sends the password requests with the identifier and the text as typed', async () => {
     const service = fakeService({ create: () => new Response('', { status: 201 }), check: () => new Response('', { status: 401 }) });
-    await expect(createPassword('cfg', ' secret ')).resolves.toBe(true);
+    await expect(createPassword('cfg', ' secret ')).resolves.toBe('created');
     await expect(checkPassword('cfg', 'mauvais')).resolves.toBe(false);
     expect(service.requests).toMatchObject([
       { method: 'POST', path: '/configuration/password', headers: { 'Content-Type': 'application/json' }, body: '{"id":"cfg","password":" secret "}' },
       { method: 'POST', path: '/configuration/password/validation', body: '{"id":"cfg","password":"mauvais"}' },
+    ]);
+  });
+
+  it('sends the setup code only when given, and tells a request for it from a refusal', async () => {
+    const answers = [428, 403, 201, 409];
+    const service = fakeService({ create: () => new Response('', { status: answers.shift() }) });
+    await expect(createPassword('cfg', 'pw')).resolves.toBe('setup-code-needed');
+    await expect(createPassword('cfg', 'pw', 'abcd-efgh')).resolves.toBe('refused');
+    await expect(createPassword('cfg', 'pw', 'ABCD-EFGH')).resolves.toBe('created');
+    await expect(createPassword('cfg', 'pw')).resolves.toBe('refused');
+    expect(service.sent('POST').map((r) => r.body)).toEqual([
+      '{"id":"cfg","password":"pw"}',
+      '{"id":"cfg","password":"pw","setupCode":"abcd-efgh"}',
+      '{"id":"cfg","password":"pw","setupCode":"ABCD-EFGH"}',
+      '{"id":"cfg","password":"pw"}',
     ]);
   });
 

@@ -56,22 +56,30 @@ async function sessionOf(response: Response): Promise<string | null> {
   }
 }
 
-async function postPassword(path: string, id: string, password: string): Promise<boolean> {
+async function postPassword(path: string, body: Record<string, string>): Promise<Response> {
   const response = await request(path, {
     method: 'POST',
     headers: JSON_HEADERS,
-    body: JSON.stringify({ id, password }),
+    body: JSON.stringify(body),
   });
   if (response.ok) sessionToken = await sessionOf(response);
-  return response.ok;
+  return response;
 }
 
-/** True when the service created the administration password. */
-export function createPassword(id: string, password: string): Promise<boolean> {
-  return postPassword('/configuration/password', id, password);
+/**
+ * What became of a password creation: created, refused, or refused until the installation's
+ * one-time setup code comes with it (a service that guards the first connection answers 428
+ * Precondition Required; one that does not never asks, and the code is then never sent).
+ */
+export type CreateOutcome = 'created' | 'refused' | 'setup-code-needed';
+
+export async function createPassword(id: string, password: string, setupCode?: string): Promise<CreateOutcome> {
+  const response = await postPassword('/configuration/password', setupCode === undefined ? { id, password } : { id, password, setupCode });
+  if (response.ok) return 'created';
+  return response.status === 428 ? 'setup-code-needed' : 'refused';
 }
 
 /** True when the service accepted the administration password. */
-export function checkPassword(id: string, password: string): Promise<boolean> {
-  return postPassword('/configuration/password/validation', id, password);
+export async function checkPassword(id: string, password: string): Promise<boolean> {
+  return (await postPassword('/configuration/password/validation', { id, password })).ok;
 }

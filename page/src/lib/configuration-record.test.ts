@@ -33,6 +33,7 @@ describe('the field list both builds read', () => {
     { name: 'a key the page holds a value for left out', list: fields.filter((f) => f.key !== 'ipTpe' && f.key !== 'naf'), error: /lacks naf, ipTpe/ },
     // The same length as the page's keys, yet not the same keys.
     { name: 'a key replaced by a duplicate', list: fields.map((f) => (f.key === 'naf' ? { key: 'siret', kind: 'text' } : f)), error: /siret listed twice/ },
+    { name: 'a maximum past exact whole numbers', list: fields.map((f) => (f.key === 'delai' ? { ...f, maximum: 2 ** 53 } : f)), error: /delai: maximum 9007199254740992 is not a whole number/ },
   ];
   it.each(cases)('stops on $name, naming it', ({ list, error }) => {
     expect(() => readFieldList({ fields: list })).toThrow(error);

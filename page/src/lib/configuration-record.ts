@@ -2,7 +2,7 @@
 // values before the record arrives, reading a record defensively, and the body of a save.
 
 import { isKioskTexts } from './kiosk-texts';
-// The record's keys, their kinds and the delay minimums: one list, which the configuration
+// The record's keys, their kinds and the delays' bounds: one list, which the configuration
 // service's build reads too.
 import recordFields from '../../../record/record-fields.json';
 
@@ -67,7 +67,7 @@ const PAGE_VALUES = {
 type RecordKey = keyof typeof PAGE_VALUES;
 
 type RecordField = {
-  [K in RecordKey]: { key: K; value: (typeof PAGE_VALUES)[K]['value']; kind: Kind; initial: (typeof PAGE_VALUES)[K]['initial']; minimum?: number };
+  [K in RecordKey]: { key: K; value: (typeof PAGE_VALUES)[K]['value']; kind: Kind; initial: (typeof PAGE_VALUES)[K]['initial']; minimum?: number; maximum?: number };
 }[RecordKey];
 
 function isRecordKey(key: string): key is RecordKey {
@@ -77,17 +77,25 @@ function isRecordKey(key: string): key is RecordKey {
 /**
  * The field list read and checked: every saved key, in the order the save body lists them, with
  * the page's name for its value, its JSON kind, what the page shows before any record has arrived,
- * and for a delay its minimum. Throws, naming the culprit, on a kind or key the page does not
+ * and for a delay its minimum and maximum. Throws, naming the culprit, on a kind or key the page does not
  * know, a key listed twice, or a page value the list lacks: the page's build renders the first
  * screen in Node and so stops there too.
  */
 export function readFieldList(list: { fields: readonly object[] }): RecordField[] {
   const fields = list.fields.map((field): RecordField => {
-    const { key, kind, minimum } = field as { key: string; kind: string; minimum?: number };
+    const { key, kind, minimum, maximum } = field as { key: string; kind: string; minimum?: number; maximum?: number };
     if (!Object.hasOwn(PAGE_KINDS, kind)) throw new Error(`record-fields.json: ${key}: unknown kind '${kind}'`);
     if (!isRecordKey(key)) throw new Error(`record-fields.json: ${key} is unknown to the page`);
+    // The page's numbers are doubles: past 2^53 - 1 a value would not come back from it as it went.
+    if (maximum !== undefined && !Number.isSafeInteger(maximum)) throw new Error(`record-fields.json: ${key}: maximum ${maximum} is not a whole number the page holds exactly`);
     const pageKind = PAGE_KINDS[kind as keyof typeof PAGE_KINDS];
-    return { key, kind: pageKind, ...PAGE_VALUES[key], ...(minimum === undefined ? {} : { minimum }) } as RecordField;
+    return {
+      key,
+      kind: pageKind,
+      ...PAGE_VALUES[key],
+      ...(minimum === undefined ? {} : { minimum }),
+      ...(maximum === undefined ? {} : { maximum }),
+    } as RecordField;
   });
   const listed = fields.map((field) => field.key);
   const twice = listed.filter((key, i) => listed.indexOf(key) !== i);
@@ -100,14 +108,17 @@ export function readFieldList(list: { fields: readonly object[] }): RecordField[
 /** The page's types, its reading of a record and its save body all follow from this table. */
 export const RECORD_FIELDS: readonly RecordField[] = readFieldList(recordFields);
 
-function minimumOf(key: RecordKey): number {
-  const minimum = RECORD_FIELDS.find((field) => field.key === key)?.minimum;
-  if (minimum === undefined) throw new Error(`record-fields.json: ${key} has no minimum`);
-  return minimum;
+function boundOf(key: RecordKey, bound: 'minimum' | 'maximum'): number {
+  const value = RECORD_FIELDS.find((field) => field.key === key)?.[bound];
+  if (value === undefined) throw new Error(`record-fields.json: ${key} has no ${bound}`);
+  return value;
 }
 
-/** The least number of seconds the service accepts for each delay. */
-export const DELAY_MINIMUMS = { delai: minimumOf('delai'), delaiPopUp: minimumOf('delaiPopUp') };
+/** The least and the most seconds the service accepts for each delay. */
+export const DELAY_BOUNDS = {
+  delai: { minimum: boundOf('delai', 'minimum'), maximum: boundOf('delai', 'maximum') },
+  delaiPopUp: { minimum: boundOf('delaiPopUp', 'minimum'), maximum: boundOf('delaiPopUp', 'maximum') },
+};
 
 /** One value per record key; `undefined` means the record did not hold it (and it is not saved). */
 export type RecordValues = { [F in RecordField as F['value']]?: F['initial'] };

@@ -1,4 +1,6 @@
-// Second step of the first connection: the new administration password.
+// Second step of the first connection: the new administration password, and the installation's
+// one-time setup code when the service asks for it (it guards the first connection against
+// other local users); a service that does not ask never sees a code field.
 
 import { useId, useState } from 'react';
 import { ProgressCircle } from '../../components/progress-circle';
@@ -12,14 +14,24 @@ import { useOneAtATime } from '../../lib/use-one-at-a-time';
 export function CreatePasswordStep() {
   const { idConfig, setValidatePassword, setFirstConnection } = usePage('idConfig', 'setValidatePassword', 'setFirstConnection');
   const [password, setPassword] = useState('');
+  // null until the service asks for the setup code.
+  const [setupCode, setSetupCode] = useState<string | null>(null);
+  const [codeRefused, setCodeRefused] = useState(false);
   const messageId = useId();
+  const codeMessageId = useId();
+  const incomplete = password === '' || setupCode === '';
 
   const { run: submit, busy: sending } = useOneAtATime(async () => {
-    if (password === '' || idConfig === '') return;
+    if (incomplete || idConfig === '') return;
     try {
-      if (await createPassword(idConfig, password)) {
+      const outcome = await createPassword(idConfig, password, setupCode ?? undefined);
+      if (outcome === 'created') {
         setValidatePassword(true);
         setFirstConnection(false);
+      } else if (outcome === 'setup-code-needed') {
+        setSetupCode((code) => code ?? '');
+      } else if (setupCode !== null) {
+        setCodeRefused(true);
       }
     } catch (failure) {
       // Refused or unreachable: the step stays open for another try.
@@ -33,11 +45,19 @@ export function CreatePasswordStep() {
         <p id={messageId}>{t('popup.firstconnection.password')}</p>
       </div>
       <PasswordField value={password} onChange={setPassword} labelledBy={messageId} />
+      {setupCode !== null && (
+        <>
+          <div className="popup-message">
+            <p id={codeMessageId}>{t(codeRefused ? 'popup.firstconnection.codeerreur' : 'popup.firstconnection.code')}</p>
+          </div>
+          <PasswordField value={setupCode} onChange={setSetupCode} labelledBy={codeMessageId} masked={false} focusOnShow />
+        </>
+      )}
       <PopupButtons>
         <button
           type="button"
-          className={password === '' ? 'popup-leave popup-disabled' : 'popup-leave'}
-          disabled={password === ''}
+          className={incomplete ? 'popup-leave popup-disabled' : 'popup-leave'}
+          disabled={incomplete}
           aria-busy={sending}
           onClick={submit}
         >

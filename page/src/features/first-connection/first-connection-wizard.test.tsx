@@ -127,4 +127,29 @@ describe('CreatePasswordStep', () => {
     expect(await screen.findByRole('button', { name: 'Traduction' })).toBeInTheDocument();
     expect(service.sent('POST')).toHaveLength(3);
   });
+
+  it('asks for the setup code only when the service requires it, then sends it with the password', async () => {
+    const answers = [428, 403, 201];
+    const { user, input, ok, service } = await openStep(() => new Response('', { status: answers.shift() }));
+    const codeText = "Veuillez rentrer le code d'installation de la borne (un administrateur l'obtient avec « kiosk-config-service --setup-code »).";
+    expect(screen.queryByText(codeText)).not.toBeInTheDocument();
+    await user.type(input, 'pw');
+    await user.click(ok);
+    const code = await screen.findByLabelText(codeText);
+    expect(code).toHaveAttribute('type', 'text');
+    expect(code).toHaveFocus();
+    expect(within(wizard()).getByRole('button', { name: 'OK' })).toBeDisabled();
+    await user.type(code, 'abcd-efgh-jkmn');
+    await user.click(within(wizard()).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByText("Code d'installation incorrect. Veuillez réessayer.")).toBeInTheDocument();
+    await user.clear(screen.getByLabelText("Code d'installation incorrect. Veuillez réessayer."));
+    await user.type(screen.getByLabelText("Code d'installation incorrect. Veuillez réessayer."), 'ABCD-EFGH-JKMP');
+    await user.click(within(wizard()).getByRole('button', { name: 'OK' }));
+    expect(await screen.findByRole('button', { name: 'Traduction' })).toBeInTheDocument();
+    expect(service.sent('POST', '/configuration/password').map((r) => r.body)).toEqual([
+      '{"id":"cfg-1","password":"pw"}',
+      '{"id":"cfg-1","password":"pw","setupCode":"abcd-efgh-jkmn"}',
+      '{"id":"cfg-1","password":"pw","setupCode":"ABCD-EFGH-JKMP"}',
+    ]);
+  });
 });

@@ -4,7 +4,7 @@ import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import AccessTimeIcon from '@mui/icons-material/AccessTime';
 import { SectionTitle } from '../../components/section-title';
-import { DELAY_MINIMUMS } from '../../lib/configuration-record';
+import { DELAY_BOUNDS } from '../../lib/configuration-record';
 import { usePage } from '../../lib/state/page-store-context';
 import { NumberStepper } from './number-stepper';
 
@@ -12,14 +12,14 @@ import { NumberStepper } from './number-stepper';
 export const POPUP_DELAY_FALLBACK = 15;
 export const INACTIVITY_DELAY_FALLBACK = 120;
 
-function Delay({ title, unit, lowerLabel, raiseLabel, value, fallback, minValue, onChange }: {
+function Delay({ title, unit, lowerLabel, raiseLabel, value, fallback, bounds, onChange }: {
   title: string;
   unit: string;
   lowerLabel: string;
   raiseLabel: string;
   value: unknown;
   fallback: number;
-  minValue: number;
+  bounds: { minimum: number; maximum: number };
   onChange: (seconds: number) => void;
 }) {
   const titleId = useId();
@@ -30,7 +30,8 @@ function Delay({ title, unit, lowerLabel, raiseLabel, value, fallback, minValue,
         <NumberStepper
           number={typeof value === 'number' && Number.isFinite(value) ? value : fallback}
           setNumber={onChange}
-          minValue={minValue}
+          minValue={bounds.minimum}
+          maxValue={bounds.maximum}
           labelledBy={titleId}
           lowerLabel={lowerLabel}
           raiseLabel={raiseLabel}
@@ -53,7 +54,7 @@ export function DelaysPanel() {
         raiseLabel={t('configuration.parametresrestaurant.delaipopup.augmenter')}
         value={delaiPopUp}
         fallback={POPUP_DELAY_FALLBACK}
-        minValue={DELAY_MINIMUMS.delaiPopUp}
+        bounds={DELAY_BOUNDS.delaiPopUp}
         onChange={setDelaiPopUp}
       />
       <Delay
@@ -63,7 +64,7 @@ export function DelaysPanel() {
         raiseLabel={t('configuration.parametresrestaurant.delairestaurant.augmenter')}
         value={delai}
         fallback={INACTIVITY_DELAY_FALLBACK}
-        minValue={DELAY_MINIMUMS.delai}
+        bounds={DELAY_BOUNDS.delai}
         onChange={setDelai}
       />
     </div>

@@ -16,6 +16,12 @@ describe('NumberStepper', () => {
     [10, undefined, 10, '+', null],
     [10, undefined, 10, '-', 9],
     [12, undefined, 10, '+', null],
+    [12, undefined, 10, '-', 10],
+    [3600, 60, 3600, '+', null],
+    [3600, 60, 3600, '-', 3599],
+    // What a JSON round trip makes of 2^64 - 1: a step of one would not move it.
+    [18446744073709552000, 60, 3600, '-', 3600],
+    [18446744073709552000, 60, 3600, '+', null],
   ];
   it.each(cases)('shows %i (bounds %s..%s): "%s" hands over %s', async (number, minValue, maxValue, button, expected) => {
     const setNumber = vi.fn();

@@ -14,9 +14,12 @@ export interface NumberStepperProps {
 }
 
 export function NumberStepper({ number, setNumber, minValue, maxValue, labelledBy, lowerLabel, raiseLabel }: NumberStepperProps) {
-  // A number already outside a bound may still move back towards it.
+  // A number already below its bound may still move back towards it, one step at a time. One
+  // above its upper bound comes back to it at once: it may lie anywhere up to what a JSON number
+  // holds, where one step at a time could take for ever, and past 2^53 a step of one is lost.
   const lower = () => {
-    if (minValue === undefined || number > minValue) setNumber(number - 1);
+    if (maxValue !== undefined && number > maxValue) setNumber(maxValue);
+    else if (minValue === undefined || number > minValue) setNumber(number - 1);
   };
   const raise = () => {
     if (maxValue === undefined || number < maxValue) setNumber(number + 1);
