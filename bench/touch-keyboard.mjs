@@ -26,6 +26,7 @@ const PAINTED = `
     requestAnimationFrame(check);
   };
   window.__keyTimes = [];
+  window.__showTimes = [];
   document.addEventListener('pointerdown', (event) => {
     // Character keys only: the others change no text.
     const key = event.target.closest?.('.touch-keyboard [data-skbtn]');
@@ -36,14 +37,20 @@ const PAINTED = `
 `;
 
 // The touch as the end-to-end test makes it: the finger's pointer down on the field, its focus.
+// Its time is noted in the page (a frame waited for inside the driver's script comes late).
 const TOUCH_TO_KEYBOARD = `
-  const [field, done] = arguments;
+  const [field] = arguments;
   const start = performance.now();
+  const shown = () => { const k = document.querySelector('.touch-keyboard'); return k && !k.hidden && k.offsetHeight > 0; };
+  const sample = {};
+  const laidOut = () => (shown() ? (sample.laidOut = performance.now() - start) : setTimeout(laidOut, 0));
+  setTimeout(laidOut, 0);
+  const done = (ms) => window.__showTimes.push({ ...sample, painted: ms });
   const at = { bubbles: true, cancelable: true, pointerType: 'touch', isPrimary: true };
   field.dispatchEvent(new PointerEvent('pointerdown', at));
   field.focus();
   field.dispatchEvent(new PointerEvent('pointerup', at));
-  window.__paintedAfter(start, () => { const k = document.querySelector('.touch-keyboard'); return k && !k.hidden && k.offsetHeight > 0; }, done);
+  window.__paintedAfter(start, shown, done);
 `;
 
 function summary(values) {
@@ -61,12 +68,23 @@ try {
   const { driver } = await startProgram(t);
   const field = await shown(driver, byInputLabelledBy('Veuillez rentrer votre mot de passe.'));
   await driver.executeScript(PAINTED);
-  const first = await driver.executeAsyncScript(TOUCH_TO_KEYBOARD, field);
-  const later = [];
+  // The driver's scripts hold back the page's frames while they run: no polling meanwhile, a
+  // pause after each touch instead.
+  const shownTimes = async (count) => {
+    for (let i = 0; i < 30 && (await driver.executeScript('return window.__showTimes.length')) < count; i++) await driver.sleep(500);
+    return driver.executeScript('return window.__showTimes');
+  };
+  await driver.executeScript(TOUCH_TO_KEYBOARD, field);
+  await driver.sleep(3000);
+  const [first] = await shownTimes(1);
   for (let i = 0; i < SHOWINGS; i++) {
     await driver.executeScript(`document.querySelector('.touch-keyboard [data-skbtn="{hide}"]').dispatchEvent(new PointerEvent('pointerdown', { bubbles: true }));`);
-    later.push(await driver.executeAsyncScript(TOUCH_TO_KEYBOARD, field));
+    await driver.sleep(300);
+    await driver.executeScript(TOUCH_TO_KEYBOARD, field);
+    await driver.sleep(1000);
   }
+  const later = (await shownTimes(SHOWINGS + 1)).slice(1);
+  const of = (samples, key) => samples.map((sample) => sample[key]);
   for (let i = 0; i < PRESSES; i++) {
     await click(driver, await driver.findElement({ css: `.touch-keyboard [data-skbtn="${'azertyuiop'[i % 10]}"]` }));
     await driver.sleep(100);
@@ -77,10 +95,16 @@ try {
   const ms = (value) => `${value.toFixed(1)} ms`.padEnd(10);
   const triple = (stats) => `${ms(stats.median)}${ms(stats.p95)}${ms(stats.max)}`;
   console.log('on-screen keyboard at the password prompt, real program under Xvfb; performance.now() in this engine counts whole milliseconds');
+  console.log('"laid out": the keyboard drawn in the page and laid out; "painted": after the first frame showing it. The touch is');
+  console.log('sent from the page (no touch screen under Xvfb), and a frame after input from a script may come late in this engine.');
   console.log('case                                  median/p95/max                 target');
-  console.log(`${'first touch to keyboard painted'.padEnd(37)} ${ms(first).padEnd(30)} <= 100 ms: ${first <= 100 ? 'met' : 'NOT met'}`);
-  const shownLater = summary(later);
-  console.log(`${`later touch to keyboard painted (${later.length})`.padEnd(37)} ${triple(shownLater)} <= ${FRAME_BUDGET.toFixed(1)} ms (median): ${shownLater.median <= FRAME_BUDGET ? 'met' : 'NOT met'}`);
+  console.log(`${'first touch to keyboard laid out'.padEnd(37)} ${ms(first.laidOut).padEnd(30)} <= 100 ms: ${first.laidOut <= 100 ? 'met' : 'NOT met'}`);
+  console.log(`${'first touch to keyboard painted'.padEnd(37)} ${ms(first.painted).padEnd(30)} <= 100 ms: ${first.painted <= 100 ? 'met' : 'NOT met'}`);
+  for (const key of ['laidOut', 'painted']) {
+    const stats = summary(of(later, key));
+    const what = `later touch to keyboard ${key === 'laidOut' ? 'laid out' : 'painted'} (${later.length})`;
+    console.log(`${what.padEnd(37)} ${triple(stats)} <= ${FRAME_BUDGET.toFixed(1)} ms (median): ${stats.median <= FRAME_BUDGET ? 'met' : 'NOT met'}`);
+  }
   const pressed = summary(keys);
   console.log(`${`key press to character painted (${keys.length})`.padEnd(37)} ${triple(pressed)} <= ${FRAME_BUDGET.toFixed(1)} ms (median): ${pressed.median <= FRAME_BUDGET ? 'met' : 'NOT met'}`);
 } finally {

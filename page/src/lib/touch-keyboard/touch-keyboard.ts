@@ -68,13 +68,12 @@ export function createTouchKeyboard(): TouchKeyboard {
     onKeyPress: (button: string) => press(button),
   });
 
+  // Each change of options draws the keys anew: only when the layout changes.
   function setLayout(name: LayoutName) {
+    if (name === layoutName) return;
     layoutName = name;
     keyboard.setOptions({ layoutName: name });
-    markShift();
-  }
-  function markShift() {
-    host.classList.toggle('touch-keyboard-shifted', layoutName === 'shift');
+    host.classList.toggle('touch-keyboard-shifted', name === 'shift');
   }
 
   const place = () => {
