@@ -139,16 +139,18 @@ test('in the settings: a French text typed by taps reaches the field and the sav
   await key(page, '{bksp}').tap();
   assert.equal(await low.inputValue(), '145');
 
-  // A physical key puts it away, and types as ever.
-  await page.keyboard.press('End');
+  // A physical key puts it away, and acts as ever: undo takes back the last key, in the field
+  // and in what is saved.
+  await page.keyboard.press('Control+z');
   await keyboard(page).waitFor({ state: 'hidden' });
+  assert.equal(await low.inputValue(), '1@45');
 
   await page.getByRole('button', { name: 'Retour', exact: true }).click();
   const sent = page.waitForRequest((request) => request.method() === 'PUT');
   await page.getByRole('button', { name: 'Sauvegarder et quitter' }).click();
   const body = (await sent).postDataJSON();
   assert.equal(body.nomRestaurant, text);
-  assert.ok(JSON.stringify(body.traduction).includes('"145"'), 'the kiosk text typed is saved');
+  assert.ok(JSON.stringify(body.traduction).includes('"1@45"'), 'the kiosk text typed is saved');
   await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
   assert.equal((await service.getRecord()).nomRestaurant, text);
   assert.equal(seed._id, (await service.getRecord())._id);
