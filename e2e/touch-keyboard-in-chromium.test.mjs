@@ -29,10 +29,10 @@ async function assertUncovered(page, field) {
 // Long enough for a keyboard that should not come to have come.
 const settle = (page) => page.waitForTimeout(400);
 
-async function openTouchPage(t, { noTouchKeyboard = true } = {}) {
+async function openTouchPage(t, { noTouchKeyboard = true, firstConnection = false } = {}) {
   const seed = readRepoSeed();
   const service = await startConfigService(t, { seed });
-  assert.equal(await service.createPassword(seed._id, 'secret'), 201);
+  if (!firstConnection) assert.equal(await service.createPassword(seed._id, 'secret'), 201);
   const url = await servePage(t);
   const page = await openPortraitPage(t, { touch: true });
   await page.addInitScript(fakeEntryPoint);
@@ -154,6 +154,24 @@ test('in the settings: a French text typed by taps reaches the field and the sav
   await page.getByText("Configuration sauvegardée ! Voulez-vous quitter l'application ?").waitFor();
   assert.equal((await service.getRecord()).nomRestaurant, text);
   assert.equal(seed._id, (await service.getRecord())._id);
+});
+
+test('the first connection: the new password typed by taps is the one created', { timeout: 120000 }, async (t) => {
+  const { page, service, seed, problems } = await openTouchPage(t, { firstConnection: true });
+  // The stand-in terminal fails: "OK" leads to the password step.
+  await page.getByRole('button', { name: 'OK', exact: true }).tap();
+  const password = page.getByLabel("Veuillez rentrer un mot de passe pour l'application d'administration.");
+  await password.tap();
+  await keyboard(page).waitFor();
+  await assertUncovered(page, password);
+  const atRest = await keyboard(page).innerHTML();
+  await tapText(page, 'Çà 5€');
+  assert.equal(await password.inputValue(), 'Çà 5€');
+  assert.equal(await keyboard(page).innerHTML(), atRest);
+  await page.getByRole('button', { name: 'OK', exact: true }).tap();
+  await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
+  assert.equal(await service.checkPassword(seed._id, 'Çà 5€'), 200);
+  assert.deepEqual(problems, []);
 });
 
 test('where the platform has a keyboard of its own (no word from the host), a touch opens none', { timeout: 90000 }, async (t) => {
