@@ -101,6 +101,8 @@ export function createTouchKeyboard(): TouchKeyboard {
       host.hidden = false;
       watchField.observe(document.body, { childList: true, subtree: true });
       window.addEventListener('resize', place);
+      // A list scrolled under the finger moves the field: the keyboard follows where it is not.
+      window.addEventListener('scroll', place, true);
     }
     place();
   }
@@ -111,6 +113,7 @@ export function createTouchKeyboard(): TouchKeyboard {
     field = null;
     watchField.disconnect();
     window.removeEventListener('resize', place);
+    window.removeEventListener('scroll', place, true);
     setLayout('default');
   }
 
