@@ -26,6 +26,19 @@ async function assertUncovered(page, field) {
   assert.ok(box.y >= 0 && box.y + box.height <= 1920, JSON.stringify(box));
 }
 
+// Types `text` by taps into a password field after a tap on it: the field clear of the keyboard,
+// the text typed exactly and masked, and the keyboard's markup as it was (nothing echoed).
+async function tapPassword(page, field, text) {
+  await field.tap();
+  await keyboard(page).waitFor();
+  await assertUncovered(page, field);
+  const atRest = await keyboard(page).innerHTML();
+  await tapText(page, text);
+  assert.equal(await field.inputValue(), text);
+  assert.equal(await field.getAttribute('type'), 'password');
+  assert.equal(await keyboard(page).innerHTML(), atRest);
+}
+
 // Long enough for a keyboard that should not come to have come.
 const settle = (page) => page.waitForTimeout(400);
 
@@ -53,15 +66,8 @@ test('at the prompt: opened by a touch only, a password typed on it masked and s
   assert.equal(await keyboardShown(page), false, 'a mouse click opens no keyboard');
   assert.equal(await page.evaluate(() => document.querySelectorAll('.touch-keyboard').length), 0, 'nor loads it');
 
-  await password.tap();
-  await keyboard(page).waitFor();
-  await assertUncovered(page, password);
-  const atRest = await keyboard(page).innerHTML();
-  await tapText(page, 'Sésame 2€');
-  assert.equal(await password.inputValue(), 'Sésame 2€');
-  assert.equal(await password.getAttribute('type'), 'password');
-  // Nothing drawn shows a typed key: the keyboard is as it was, no text of the page holds them.
-  assert.equal(await keyboard(page).innerHTML(), atRest);
+  await tapPassword(page, password, 'Sésame 2€');
+  // No text of the page holds the typed keys.
   const shown = await page.evaluate(() => document.body.innerText);
   for (const typed of ['Sésame', '2€']) assert.ok(!shown.includes(typed), `"${typed}" is shown`);
   await screenshot(page, 'touch-keyboard-password.png');
@@ -161,13 +167,7 @@ test('the first connection: the new password typed by taps is the one created', 
   // The stand-in terminal fails: "OK" leads to the password step.
   await page.getByRole('button', { name: 'OK', exact: true }).tap();
   const password = page.getByLabel("Veuillez rentrer un mot de passe pour l'application d'administration.");
-  await password.tap();
-  await keyboard(page).waitFor();
-  await assertUncovered(page, password);
-  const atRest = await keyboard(page).innerHTML();
-  await tapText(page, 'Çà 5€');
-  assert.equal(await password.inputValue(), 'Çà 5€');
-  assert.equal(await keyboard(page).innerHTML(), atRest);
+  await tapPassword(page, password, 'Çà 5€');
   await page.getByRole('button', { name: 'OK', exact: true }).tap();
   await page.getByRole('button', { name: 'Sauvegarder et quitter' }).waitFor();
   assert.equal(await service.checkPassword(seed._id, 'Çà 5€'), 200);
