@@ -61,7 +61,14 @@ for (const [part, size, original] of rows) {
 
 const first = firstRender();
 const target = 250_000;
+const script = measure('.js');
+// The on-screen keyboard's file loads only on kiosks without a touch keyboard of their own, at
+// the first touch on a text field: the page we replace had none, hence its own line.
+const keyboard = script.names.filter((name) => name.startsWith('touch-keyboard-'));
+const keyboardRaw = keyboard.reduce((sum, name) => sum + readFileSync(join(assets, name)).length, 0);
+const withKeyboardTarget = 600_000;
 console.log(
   `\nfirst-render script: ${first.names.length} file(s), ${kb(first.raw)} (target <= ${kb(target)}: ${first.raw <= target ? 'met' : 'NOT met'}); ` +
-    `whole script after every panel: ${kb(measure('.js').raw)} (target <= ${kb(baseline.script)}: ${measure('.js').raw <= baseline.script ? 'met' : 'NOT met'})`,
+    `whole script after every panel: ${kb(script.raw - keyboardRaw)} (target <= ${kb(baseline.script)}: ${script.raw - keyboardRaw <= baseline.script ? 'met' : 'NOT met'})` +
+    `\non-screen keyboard: ${keyboard.length} file(s), ${kb(keyboardRaw)}; every script with it: ${kb(script.raw)} (target <= ${kb(withKeyboardTarget)}: ${script.raw <= withKeyboardTarget ? 'met' : 'NOT met'})`,
 );

@@ -7,6 +7,8 @@ import { firstScreenMarkup } from './vite/first-screen-markup.js';
 export default defineConfig({
   base: '/',
   plugins: [react(), firstScreenMarkup()],
+  // The on-screen keyboard's build for current engines, without the older ones' polyfills.
+  resolve: { alias: [{ find: /^simple-keyboard$/, replacement: 'simple-keyboard/build/index.modern.esm.js' }] },
   // The record's field list lives beside the page, read by the service's build too.
   server: { port: 1420, strictPort: true, fs: { allow: ['.', '../record'] } },
   build: {

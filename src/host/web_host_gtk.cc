@@ -25,6 +25,10 @@ namespace kiosk::host {
 namespace {
 
 constexpr char kHandler[] = "kioskadmin";
+// No on-screen keyboard of the system shows over a full-screen window here (the session's stays
+// behind it; a kiosk compositor may offer none): the page is told to draw its own.
+constexpr char kNoTouchKeyboardScript[] =
+    "Object.defineProperty(window, '__kioskadmin_no_touch_keyboard', { value: true });\n";
 
 using platform::Owned;
 template <typename T>
@@ -110,6 +114,7 @@ class GtkWebKitHost final : public WebHost {
       webkit_user_content_manager_add_script(content, script.get());
     };
     add_script(entry_point_script(kWebKitTransport, kHandler));
+    add_script(kNoTouchKeyboardScript);
     if (!options_.extra_user_script.empty()) add_script(options_.extra_user_script);
     g_signal_connect(content, "script-message-with-reply-received::kioskadmin", G_CALLBACK(&GtkWebKitHost::on_message),
                      this);

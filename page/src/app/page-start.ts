@@ -9,6 +9,7 @@ import { loadConfiguration } from '../lib/configuration-sync';
 import { createPage } from '../lib/create-page';
 import { onFirstUse } from '../lib/first-use';
 import type { PageState, PageStore } from '../lib/page-store';
+import { pageNeedsTouchKeyboard, watchTouchFocus } from '../lib/touch-keyboard/watch-touch';
 
 type PageModule = typeof import('./show-page');
 
@@ -20,6 +21,7 @@ const promptPassed = (state: PageState) => state.validatePassword || state.first
 
 export function startPage(root: HTMLElement, loadModule: () => Promise<PageModule> = () => import('./show-page')): PageStore {
   const store = createPage();
+  if (pageNeedsTouchKeyboard()) watchTouchFocus(() => import('../lib/touch-keyboard/touch-keyboard'));
 
   let loading: Promise<PageModule> | undefined;
   const load = () =>
