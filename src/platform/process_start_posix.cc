@@ -4,7 +4,8 @@
 
 namespace kiosk::platform {
 
-Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& folder) {
   std::vector<char*> argv;
   argv.reserve(args.size() + 2);
   argv.push_back(const_cast<char*>(program.c_str()));
@@ -18,7 +19,8 @@ Result<long> start_detached(const std::string& program, const std::vector<std::s
   // streams are closed in the child.
   GPid pid = 0;
   GError* error = nullptr;
-  if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &pid, &error)) {
+  if (!g_spawn_async(folder.empty() ? nullptr : folder.c_str(), argv.data(), nullptr, G_SPAWN_SEARCH_PATH, nullptr,
+                     nullptr, &pid, &error)) {
     Error failed{error && error->message && *error->message ? error->message : "unknown error"};
     g_clear_error(&error);
     return failed;

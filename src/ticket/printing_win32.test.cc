@@ -44,7 +44,10 @@ TEST(WindowsPrinting, PowerShellStartsTheReaderOnTheTicketInTemp) {
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(ticket_path(temp), temp + "\\test.pdf");
   PrintLaunch launch = print_launch(ticket_path(temp));
-  EXPECT_EQ(launch.program, "powershell");
+  EXPECT_EQ(launch.program, platform::system_folder() + "\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(launch.folder, platform::program_folder());
+  EXPECT_TRUE(fs::exists(platform::widen(platform::program_folder() + "\\printing_test.exe")))
+      << "the folder of the running program";
   EXPECT_THAT(launch.args, ElementsAre(kPowerShellLine));
   EXPECT_EQ(launch.args[0].size(), 117u);
 }

@@ -46,7 +46,7 @@ Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths&
     return fail("Failed to write PDF file", "Impossible d'écrire le ticket " + path + " : " + written.error().text);
 
   PrintLaunch launch = print_launch(path);
-  platform::Result<long> started = start(launch.program, launch.args);
+  platform::Result<long> started = start(launch.program, launch.args, launch.folder);
   if (!started)
     return Outcome::failure("Impossible de lancer l'impression (" + launch.program + ") : " + started.error().text);
   // Launched is all we know: the printing itself goes on without us.
