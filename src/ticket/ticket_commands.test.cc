@@ -248,7 +248,7 @@ TEST_F(TicketCommandTest, FilesPlantedInTheSharedTemporaryFolderAreLeftAlone) {
     where.fonts_folder = paths().fonts_folder;
     host::Outcome outcome = test_ticket(kData, where, recorder());
     ASSERT_TRUE(outcome.ok()) << outcome.json();
-    EXPECT_EQ(read_file(planted), "planted");
+    EXPECT_TRUE(read_file(planted) == "planted") << "the planted file was written through";
     ASSERT_EQ(starts_.size(), 1u);
     ASSERT_EQ(starts_[0].args.size(), 1u);
     const fs::path printed = starts_[0].args[0];
