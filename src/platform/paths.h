@@ -16,12 +16,10 @@ struct Paths {
 // folder of their own (neither HOME nor XDG_DATA_HOME), and makes the ticket's private folder.
 Paths default_paths();
 
-#ifdef _WIN32
-// The folder of the running program's .exe, and the system folder (System32), both without a
-// trailing separator; empty when the system cannot tell.
+// The folder of the running program, and the system folder (Windows: System32), both without a
+// trailing separator; empty when the system cannot tell or has none (POSIX: no system folder).
 std::string program_folder();
 std::string system_folder();
-#endif
 
 // The last component of a full path as the system writes it (Windows: after the last backslash
 // or slash); the whole text when there is no separator.

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
@@ -75,6 +76,14 @@ Paths default_paths() {
       .temp_folder = private_temp_folder(),
   };
 }
+
+std::string program_folder() {
+  std::error_code failed;
+  std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  return failed ? std::string() : program.parent_path().string();
+}
+
+std::string system_folder() { return {}; }
 
 std::string file_name_of(const std::string& path) {
   size_t slash = path.find_last_of('/');

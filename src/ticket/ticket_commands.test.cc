@@ -328,6 +328,12 @@ TEST(DefaultPaths, NoHomeIsRefused) {
   }
 }
 
+// The running program's own folder (the reader's, on Windows); POSIX has no system folder.
+TEST(DefaultPaths, TheProgramsFolder) {
+  EXPECT_TRUE(fs::exists(fs::path(platform::program_folder()) / "ticket_test")) << platform::program_folder();
+  EXPECT_EQ(platform::system_folder(), "");
+}
+
 TEST_F(TicketCommandTest, NoTemporaryFolderFailsSilently) {
   platform::Paths where = paths();
   where.temp_folder.clear();
