@@ -49,7 +49,9 @@ int main(int argc, char** argv) {
   kiosk::platform::set_log_sink([](std::string_view) {});
   const std::vector<std::string> data = {"Le Petit Bistrot", "12 rue de la Paix, 75002 Paris", "14/12/2025",
                                          "09:26:00"};
-  auto no_start = [](const std::string&, const std::vector<std::string>&) { return kiosk::platform::Result<long>(1L); };
+  auto no_start = [](const std::string&, const std::vector<std::string>&, const std::string&) {
+    return kiosk::platform::Result<long>(1L);
+  };
 
   bool ok = true;
   double ticket = median_ms(runs, [&] { ok = kiosk::ticket::test_ticket(data, paths, no_start).ok() && ok; });

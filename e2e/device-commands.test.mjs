@@ -49,7 +49,7 @@ test('Tester l\'impression writes the ticket and hands it to lp', async (t) => {
 
   const data = ['Le Bistrot du Port', '12 quai des Pêcheurs, 17000 La Rochelle', '16/12/2026', '12:30'];
   assert.deepEqual(await program.call('test_ticket', { data }), { ok: true, value: null });
-  const pdf = join(sandbox.dirs.tmp, 'test.pdf');
+  const pdf = join(sandbox.dirs.runtime, 'test.pdf');
   assert.ok(existsSync(pdf));
   const text = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   assert.match(text, /Le Bistrot du Port/);

@@ -1,7 +1,7 @@
 // End-to-end harness: the real program under a private Xvfb display, driven by WebKitWebDriver,
 // with its folders (home, image folder, resources, temporary folder) in a fresh temporary tree.
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
+import { chmodSync, mkdtempSync, mkdirSync, readFileSync, writeFileSync, existsSync, rmSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
@@ -74,8 +74,11 @@ export function makeSandbox({ imageFolder = true } = {}) {
     cwd: join(root, 'program'),
     resources: join(root, 'program', 'resources'),
     tmp: join(root, 'tmp'),
+    runtime: join(root, 'runtime'),
   };
   for (const dir of Object.values(dirs)) mkdirSync(dir, { recursive: true });
+  // The session's runtime folder, as a login gives it: the user's, mode 0700 (the ticket goes there).
+  chmodSync(dirs.runtime, 0o700);
   dirs.images = join(dirs.data, 'kioskadmin', 'images');
   if (imageFolder) mkdirSync(dirs.images, { recursive: true });
   const env = {
@@ -84,6 +87,7 @@ export function makeSandbox({ imageFolder = true } = {}) {
     XDG_CACHE_HOME: dirs.cache,
     XDG_CONFIG_HOME: dirs.config,
     TMPDIR: dirs.tmp,
+    XDG_RUNTIME_DIR: dirs.runtime,
     // The web processes may outlive the program by a moment; nothing of theirs must still be
     // writing into the sandbox when it is removed.
     MESA_SHADER_CACHE_DISABLE: 'true',

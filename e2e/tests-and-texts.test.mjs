@@ -90,7 +90,7 @@ test('main kiosk: the panel opens closed, tests the terminal and the printer, an
   assert.equal((await findAll(driver, byText('Test TPE'))).length, 0);
 
   await press(driver, "Tester l'impression");
-  const pdf = join(sandbox.dirs.tmp, 'test.pdf');
+  const pdf = join(sandbox.dirs.runtime, 'test.pdf');
   for (let i = 0; i < 100 && !existsSync(pdf); i++) await sleep(100);
   const ticket = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   assert.match(ticket, new RegExp(seed.nomRestaurant));
@@ -142,7 +142,7 @@ test('a new kiosk without restaurant name or address prints its ticket, blank li
   await click(driver, await see(driver, 'Tests'));
   await press(driver, "Tester l'impression");
 
-  const pdf = join(sandbox.dirs.tmp, 'test.pdf');
+  const pdf = join(sandbox.dirs.runtime, 'test.pdf');
   for (let i = 0; i < 100 && !existsSync(pdf); i++) await sleep(100);
   const ticket = execFileSync('pdftotext', ['-layout', pdf, '-'], { encoding: 'utf8' });
   const dateLine = /Le (\d\d\/\d\d\/\d{4}) à (\d\d:\d\d:\d\d)/.exec(ticket);

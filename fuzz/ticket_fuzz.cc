@@ -75,8 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (texts.size() < 4) {
     // Refused before anything is built: a clear text, and nothing printed.
     bool started = false;
-    const auto outcome =
-        kiosk::ticket::test_ticket(texts, setup().paths, [&](const std::string&, const std::vector<std::string>&) {
+    const auto outcome = kiosk::ticket::test_ticket(
+        texts, setup().paths, [&](const std::string&, const std::vector<std::string>&, const std::string&) {
           started = true;
           return kiosk::platform::Result<long>{1L};
         });

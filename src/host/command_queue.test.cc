@@ -8,10 +8,13 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <new>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <thread>
 
 #include "host/test_gate.h"
+#include "platform/error_log.h"
 
 namespace kiosk::host {
 namespace {
@@ -106,6 +109,17 @@ struct Fixture {
        },
        true,
        Runs::UiThread},
+      {"throw",
+       {{"what", ArgType::Text}},
+       [this](const Args& a) -> Outcome {
+         record("throw " + a.text("what"));
+         if (a.text("what") == "memory") throw std::bad_alloc();
+         if (a.text("what") == "error") throw std::runtime_error("no such thing");
+         throw 42;
+       },
+       true,
+       Runs::Worker,
+       [](const Args& a) { return a.text("what") == "error"; }},
       {"quit",
        {},
        [this](const Args&) {
@@ -179,6 +193,27 @@ TEST(CommandQueueTest, AWorkerCommandWithNothingToWaitForRunsOnTheUiThreadInItsT
   f.loop.run_until([&] { return f.delivered.size() == 4; });
   EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker", "read @ui", "read b.png@worker"));
   EXPECT_THAT(f.delivered, ElementsAre("1 \"\"", "2 \"slow done\"", "3 \"\"", "4 \"b.png\""));
+}
+
+// Whatever a command throws, on either thread, is that call's failure; the next calls are served.
+TEST(CommandQueueTest, ACommandThatThrowsFailsThatCallOnly) {
+  std::vector<std::string> log;
+  platform::LogSink previous = platform::set_log_sink([&](std::string_view line) { log.emplace_back(line); });
+  Fixture f;
+  f.queue->submit(message("throw", 1, {{"what", "memory"}}), f.deliver_to_list());
+  f.queue->submit(message("throw", 2, {{"what", "error"}}), f.deliver_to_list());
+  f.queue->submit(message("throw", 3, {{"what", "other"}}), f.deliver_to_list());
+  f.queue->submit(message("read", 4, {{"name", "a.png"}}), f.deliver_to_list());
+  f.loop.run_until([&] { return f.delivered.size() == 4; });
+  platform::set_log_sink(std::move(previous));
+  EXPECT_THAT(f.ran_so_far(),
+              ElementsAre("throw memory@worker", "throw error@ui", "throw other@worker", "read a.png@worker"));
+  EXPECT_THAT(f.delivered, ElementsAre("1001 \"command throw failed: not enough memory\"",
+                                       "1002 \"command throw failed: no such thing\"",
+                                       "1003 \"command throw failed: unknown exception\"", "4 \"a.png\""));
+  EXPECT_THAT(
+      log, ElementsAre("[ERROR] command throw failed: not enough memory", "[ERROR] command throw failed: no such thing",
+                       "[ERROR] command throw failed: unknown exception"));
 }
 
 TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {

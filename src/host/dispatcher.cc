@@ -3,9 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <optional>
 
 #include "json_input/json_nesting.h"
+#include "platform/error_log.h"
 
 namespace kiosk::host {
 namespace {
@@ -63,9 +66,44 @@ std::optional<std::string> decode(const json& member, ArgType type, Args::Value&
 
 std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
 
+// What an exception says, for a log line and a failure text.
+std::string exception_text(std::exception_ptr thrown) {
+  try {
+    std::rethrow_exception(thrown);
+  } catch (const std::bad_alloc&) {
+    return "not enough memory";
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown exception";
+  }
+}
+
+// Runs the command; whatever it throws (memory exhausted by a hostile list, a library's own
+// exception) becomes this call's failure, logged, and the program goes on with the next call.
+Outcome run_guarded(const Call& call) {
+  try {
+    return call.command->run(call.args);
+  } catch (...) {
+    std::string text =
+        "command " + std::string(call.command->name) + " failed: " + exception_text(std::current_exception());
+    platform::log_error(text);
+    return Outcome::failure(text);
+  }
+}
+
 }  // namespace
 
 std::variant<Call, Reply> Dispatcher::prepare(std::string_view message) const {
+  // Reading a message allocates as much as it holds: running out of memory there loses only it.
+  try {
+    return read_call(message);
+  } catch (...) {
+    return Unreadable{"command call: " + exception_text(std::current_exception())};
+  }
+}
+
+std::variant<Call, Reply> Dispatcher::read_call(std::string_view message) const {
   if (auto deep = kiosk::json_input::find_excess_nesting(message)) {
     std::string where = deep->key.empty() ? "" : " in `" + deep->key + "`";
     return Unreadable{"command call: nested deeper than " + std::to_string(kiosk::json_input::kMaxNesting) + " levels" +
@@ -105,7 +143,7 @@ std::variant<Call, Reply> Dispatcher::prepare(std::string_view message) const {
 }
 
 Reply Dispatcher::run(const Call& call) {
-  Outcome outcome = call.command->run(call.args);
+  Outcome outcome = run_guarded(call);
   if (!call.command->answers) return Silence{};
   return Answer{outcome.ok() ? call.success_id : call.failure_id, std::move(outcome.json())};
 }

@@ -40,12 +40,14 @@ class Dispatcher {
   // Reads one message: a call to run, or the reply it already has (unreadable, unknown
   // command, bad arguments).
   std::variant<Call, Reply> prepare(std::string_view message) const;
-  // Runs a prepared call, on whichever thread its command belongs to.
+  // Runs a prepared call, on whichever thread its command belongs to. Never throws: what the
+  // command throws is its call's failure ("command <name> failed: ..."), also logged.
   static Reply run(const Call& call);
   // Both at once, on the calling thread.
   Reply dispatch(std::string_view message) const;
 
  private:
+  std::variant<Call, Reply> read_call(std::string_view message) const;
   CommandTable table_;
 };
 

@@ -1,5 +1,8 @@
 #include "images/image_commands.h"
 
+#include <unordered_map>
+#include <utility>
+
 #include "images/base64.h"
 #include "images/image_name.h"
 #include "platform/error_log.h"
@@ -42,12 +45,14 @@ Outcome ImageCommands::select_and_save_image() const {
   std::optional<std::string> chosen = dialog_();
   if (!chosen) return fail("Pas de fichier sélectionné");
   const std::string copy_failed = "Problème lors de la copie du fichier : ";
+  std::string name = platform::file_name_of(*chosen);
+  // A name the reads would refuse is refused here, before anything is copied (a copy's own
+  // temporary name included: the next copy into the folder would remove it as a crash's leftover).
+  if (!is_plain_file_name(name) || platform::is_partial_file_name(name))
+    return fail(copy_failed + "le nom « " + name +
+                " » ne peut pas être relu dans le dossier des images ; renommez le fichier");
   // Also a file already in the folder: the page would only be refused it when it reads it back.
   if (platform::file_size_hint(*chosen) > kLargestImage) return fail(copy_failed + too_large_text(*chosen));
-  std::string name = platform::file_name_of(*chosen);
-  // The next copy into the folder would remove it as a crash's leftover.
-  if (platform::is_partial_file_name(name))
-    return fail(copy_failed + platform::system_failure(platform::invalid_file_name()).text);
   std::string destination = folder_ + name;
   if (*chosen != destination) {
     if (auto copied = platform::copy_file_replacing(*chosen, destination, kLargestImage); !copied)
@@ -68,35 +73,66 @@ Outcome ImageCommands::get_logo(const std::string& logo) const {
 }
 
 Outcome ImageCommands::get_carrousel(const std::vector<std::string>& images) const {
-  // Written directly into one buffer sized from the files up front: the Base64 alphabet needs
-  // no JSON escaping, and answers reach tens of MB. A file that changes size meanwhile only
-  // costs a larger buffer; one too large to be read takes no room.
-  size_t expected = 2;
+  // Written directly into one buffer sized up front: the Base64 alphabet needs no JSON
+  // escaping, and answers reach tens of MB. A name repeated in the list is read once and its
+  // text copied from its first place; the pictures' texts together stay within the answer's
+  // budget (a saved list may hold one name tens of thousands of times), past which a place
+  // stays empty. A file that changes size meanwhile only costs a larger buffer.
+  struct Place {
+    size_t offset = 0;
+    size_t length = 0;
+    bool budget_logged = false;
+  };
+  std::unordered_map<std::string_view, Place> first_places;
+  size_t expected = 2 + 3 * images.size();
+  size_t planned = 0;
   for (const std::string& name : images) {
     uint64_t size = is_plain_file_name(name) ? platform::file_size_hint(folder_ + name) : 0;
-    if (size > kLargestImage) size = 0;
-    expected += base64_length(static_cast<size_t>(size)) + 3;
+    size_t length = size > kLargestImage ? 0 : base64_length(static_cast<size_t>(size));
+    if (length > answer_budget_ - planned) break;
+    planned += length;
   }
+  expected += planned;
   std::string json;
   json.reserve(expected);
   platform::advise_large_buffer(json.data(), json.capacity());
+  size_t texts = 0;  // Base64 characters in the answer so far
   json += '[';
   for (const std::string& name : images) {
     if (json.size() > 1) json += ',';
     json += '"';
-    platform::Result<std::string> read = read_image(folder_, name);
-    if (!read) {
-      // The path alone whatever the cause, but a refused size says why.
-      std::string path = folder_ + name;
-      platform::log_error("Impossible de trouver l'image : " +
-                          (platform::is_too_large(read.error()) ? too_large_text(path) : path));
+    auto [place, first] = first_places.try_emplace(name);
+    if (first) {
+      platform::Result<std::string> read = read_image(folder_, name);
+      if (!read) {
+        // The path alone whatever the cause, but a refused size says why.
+        std::string path = folder_ + name;
+        platform::log_error("Impossible de trouver l'image : " +
+                            (platform::is_too_large(read.error()) ? too_large_text(path) : path));
+      } else if (base64_length(read->size()) <= answer_budget_ - texts) {
+        place->second = {json.size(), base64_length(read->size())};
+        append_base64(json, *read);
+        texts += place->second.length;
+      } else {
+        place->second.budget_logged = true;
+        log_error_over_budget(folder_ + name);
+      }
+    } else if (place->second.length > answer_budget_ - texts) {
+      if (!std::exchange(place->second.budget_logged, true)) log_error_over_budget(folder_ + name);
     } else {
-      append_base64(json, *read);
+      json.append(json, place->second.offset, place->second.length);
+      texts += place->second.length;
     }
     json += '"';
   }
   json += ']';
   return Outcome::encoded(std::move(json));
+}
+
+void ImageCommands::log_error_over_budget(const std::string& path) const {
+  platform::log_error("Impossible de trouver l'image : " + path +
+                      " : les images de la liste dépassent ensemble la taille maximale d'une réponse (" +
+                      std::to_string(answer_budget_ >> 20) + " Mo)");
 }
 
 Outcome ImageCommands::delete_carrousel(const std::string& image) const {

@@ -6,15 +6,22 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <fcntl.h>
 
 #include <cstdio>
-#include <functional>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <nlohmann/json.hpp>
 
+#include "host/dispatcher.h"
+#include "images/base64.h"
 #include "platform/error_log.h"
+#include "platform/paths.h"
 
 namespace kiosk::images {
 namespace {
@@ -242,7 +249,8 @@ TEST_F(ImageCommandsTest, ACopysTemporaryFileIsNoPicture) {
   write(root_ / "elsewhere" / partial, "chosen");
   auto chosen = commands((root_ / "elsewhere" / partial).string()).select_and_save_image();
   ASSERT_FALSE(chosen.ok());
-  EXPECT_EQ(json::parse(chosen.json()), "Problème lors de la copie du fichier : Invalid argument (os error 22)");
+  EXPECT_EQ(json::parse(chosen.json()), "Problème lors de la copie du fichier : le nom « " + partial +
+                                            " » ne peut pas être relu dans le dossier des images ; renommez le fichier");
 }
 
 // Sparse files: a size far beyond memory costs no disk, and reading it whole would fail the test
@@ -308,13 +316,140 @@ TEST_F(ImageCommandsTest, APictureAtTheLimitIsRead) {
   EXPECT_TRUE(log_.empty());
 }
 
-// A chosen file whose size says nothing (a device, a pipe) is read only up to the limit.
-TEST_F(ImageCommandsTest, AChosenFileWithoutSizeStopsAtTheLimit) {
-  auto saved = commands("/dev/zero").select_and_save_image();
-  ASSERT_FALSE(saved.ok());
-  EXPECT_EQ(json::parse(saved.json()),
-            "Problème lors de la copie du fichier : /dev/zero dépasse la taille maximale d'une image (32 Mo)");
-  EXPECT_FALSE(fs::exists(folder() / "zero"));
+// Only regular files are pictures. A FIFO in the folder (or chosen) would hold an open, and
+// every later command behind it, until someone wrote to it; a device may never end.
+TEST_F(ImageCommandsTest, AFifoOrADeviceReadsAsAMissingFileAtOnce) {
+  ASSERT_EQ(::mkfifo((folder() / "fifo.png").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo((root_ / "elsewhere" / "chosen.png").c_str(), 0644), 0);
+  write(folder() / "a.png", "a");
+  const std::string missing = "No such file or directory (os error 2)";
+  // Run away from the test's thread: should a read wait on the FIFO, a writer opened after a
+  // while lets it go and the test fails instead of hanging.
+  auto run = [&](std::function<host::Outcome()> command) {
+    std::future<host::Outcome> done = std::async(std::launch::async, std::move(command));
+    if (done.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << "the command waited on the FIFO";
+      for (const fs::path& fifo : {folder() / "fifo.png", root_ / "elsewhere" / "chosen.png"})
+        if (int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    }
+    return done.get();
+  };
+
+  auto logo = run([&] { return commands().get_logo("fifo.png"); });
+  ASSERT_FALSE(logo.ok());
+  EXPECT_EQ(json::parse(logo.json()), "Error reading image : " + missing);
+
+  log_.clear();
+  auto list = run([&] { return commands().get_carrousel({"fifo.png", "a.png"}); });
+  EXPECT_EQ(json::parse(list.json()), json::array({"", "YQ=="}));
+  EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] Impossible de trouver l'image : " + folder_text() + "fifo.png"});
+
+  for (std::string chosen : {(root_ / "elsewhere" / "chosen.png").string(), std::string("/dev/zero")}) {
+    SCOPED_TRACE(chosen);
+    auto saved = run([&] { return commands(chosen).select_and_save_image(); });
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(json::parse(saved.json()), "Problème lors de la copie du fichier : " + missing);
+    EXPECT_FALSE(fs::exists(folder() / platform::file_name_of(chosen)));
+  }
+}
+
+// The names the chooser gives are the names the reads accept: a colon is an ordinary character
+// here (a desktop's screenshots hold them); a name no read would accept is refused before the copy.
+TEST_F(ImageCommandsTest, EveryNameACopyAnswersReadsBack) {
+  for (std::string name : {"Screenshot from 2019-01-01 12:34:56.png", "C:logo.png", "a.png:stream"}) {
+    SCOPED_TRACE(name);
+    write(root_ / "elsewhere" / name, "shot");
+    log_.clear();
+    auto saved = commands((root_ / "elsewhere" / name).string()).select_and_save_image();
+    ASSERT_TRUE(saved.ok()) << saved.json();
+    EXPECT_EQ(json::parse(saved.json()), name);
+    auto logo = commands().get_logo(json::parse(saved.json()));
+    ASSERT_TRUE(logo.ok()) << logo.json();
+    EXPECT_EQ(json::parse(logo.json()), "c2hvdA==");
+    EXPECT_EQ(json::parse(commands().get_carrousel({name}).json()), json::array({"c2hvdA=="}));
+    EXPECT_TRUE(commands().delete_carrousel(name).ok());
+    EXPECT_FALSE(fs::exists(folder() / name));
+    EXPECT_TRUE(log_.empty());
+  }
+  for (std::string name : {"a\\b.png", "..", ". ."}) {
+    SCOPED_TRACE(name);
+    fs::create_directories(root_ / "chosen");
+    if (name.find_first_not_of(". ") != std::string::npos) write(root_ / "chosen" / name, "x");
+    log_.clear();
+    auto saved = commands((root_ / "chosen" / name).string()).select_and_save_image();
+    ASSERT_FALSE(saved.ok());
+    std::string text = "Problème lors de la copie du fichier : le nom « " + name +
+                       " » ne peut pas être relu dans le dossier des images ; renommez le fichier";
+    EXPECT_EQ(json::parse(saved.json()), text);
+    EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
+    EXPECT_FALSE(fs::exists(folder() / name) && fs::is_regular_file(folder() / name));
+  }
+}
+
+// A name repeated in the list is read once and answered in each of its places; a missing one
+// is logged once. Past the answer's budget, places stay empty and the cause is logged.
+TEST_F(ImageCommandsTest, RepeatedNamesAreReadOnceAndTheAnswerStaysWithinItsBudget) {
+  write(folder() / "a.png", "aaa");     // 4 characters of Base64
+  write(folder() / "b.png", "bbbbbb");  // 8
+  const ImageCommands images(
+      folder_text(), [] { return std::nullopt; }, 12);
+  auto list = images.get_carrousel({"a.png", "gone.png", "a.png", "gone.png", "b.png", "a.png", "b.png", "a.png"});
+  ASSERT_TRUE(list.ok());
+  EXPECT_EQ(json::parse(list.json()), json::array({"YWFh", "", "YWFh", "", "", "YWFh", "", ""}));
+  const std::string over = " : les images de la liste dépassent ensemble la taille maximale d'une réponse (0 Mo)";
+  EXPECT_EQ(log_, (std::vector<std::string>{
+                      "[ERROR] Impossible de trouver l'image : " + folder_text() + "gone.png",
+                      "[ERROR] Impossible de trouver l'image : " + folder_text() + "b.png" + over,
+                      "[ERROR] Impossible de trouver l'image : " + folder_text() + "a.png" + over,
+                  }));
+}
+
+// A saved list may name one picture tens of thousands of times (80,000 times in under 1 MB of
+// record); its answer, through the dispatcher as the page calls it, has one place per name and
+// stays within the budget, instead of sizing a buffer of names x picture.
+TEST_F(ImageCommandsTest, EightyThousandTimesOnePictureThroughTheDispatcher) {
+  const std::string picture(size_t{1} << 20, '\x5a');
+  write(folder() / "logo.png", picture);
+  const ImageCommands images = commands();
+  host::Dispatcher dispatcher(images.commands());
+  const size_t count = 80'000;
+  json call = {{"cmd", "get_carrousel"}, {"callback", 1}, {"error", 2}};
+  call["images"] = std::vector<std::string>(count, "logo.png");
+  host::Reply reply = dispatcher.dispatch(call.dump());
+  ASSERT_TRUE(std::holds_alternative<host::Answer>(reply));
+  const host::Answer& answer = std::get<host::Answer>(reply);
+  ASSERT_EQ(answer.function_id, 1u) << answer.json.substr(0, 200);
+
+  // Read without building 80,000 values: a list of quoted Base64 texts, commas between them.
+  std::string expected_text;
+  append_base64(expected_text, picture);
+  std::string_view body(answer.json);
+  ASSERT_TRUE(body.starts_with('[') && body.ends_with(']'));
+  body = body.substr(1, body.size() - 2);
+  size_t places = 0, filled = 0, characters = 0;
+  bool empty_seen = false;
+  for (size_t start = 0; start <= body.size(); ++places) {
+    size_t end = std::min(body.find(',', start), body.size());
+    std::string_view place = body.substr(start, end - start);
+    ASSERT_TRUE(place.size() >= 2 && place.front() == '"' && place.back() == '"');
+    place = place.substr(1, place.size() - 2);
+    if (place.empty()) {
+      empty_seen = true;
+    } else {
+      ASSERT_FALSE(empty_seen) << "the places filled come first, in order";
+      ASSERT_TRUE(place == expected_text) << "place " << places;
+      ++filled;
+      characters += place.size();
+    }
+    start = end + 1;
+  }
+  EXPECT_EQ(places, count);
+  EXPECT_GT(filled, 0u);
+  EXPECT_LE(characters, kLargestCarouselAnswer);
+  EXPECT_GT(characters + expected_text.size(), kLargestCarouselAnswer) << "filled up to the budget";
+  EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] Impossible de trouver l'image : " + folder_text() +
+                                           "logo.png : les images de la liste dépassent ensemble la taille "
+                                           "maximale d'une réponse (256 Mo)"});
 }
 
 }  // namespace

@@ -194,19 +194,22 @@ TEST_F(ImageCommandsWindowsTest, SelectAndSaveImageTakesTheNameAfterTheLastBacks
             "Problème lors de la copie du fichier : " + expected_system_text(ERROR_PATH_NOT_FOUND));
 }
 
-// A chosen picture whose name the system opens as a device: reading it reads the device, and
-// writing it into the folder would write into the device and report a picture stored that is
-// not. Refused as a file that is not there.
-TEST_F(ImageCommandsWindowsTest, APictureNamedLikeADeviceIsNotReportedStored) {
-  for (const wchar_t* name : {L"nul.png", L"COM1.jpg"}) {
+// A chosen picture whose name no read would accept is refused before anything is copied: a name
+// the system opens as a device (reading it reads the device, writing it would report a picture
+// stored that is not), or one naming a stream of a file. Every name a copy answers reads back.
+TEST_F(ImageCommandsWindowsTest, AChosenNameNoReadAcceptsIsRefusedBeforeTheCopy) {
+  write(elsewhere_ / L"a.png", "a");
+  for (const wchar_t* name : {L"nul.png", L"COM1.jpg", L"a.png:flux"}) {
     SCOPED_TRACE(narrow(name));
     log_.clear();
     auto copied = commands(narrow((elsewhere_ / name).wstring())).select_and_save_image();
     ASSERT_FALSE(copied.ok()) << copied.json();
-    std::string text = "Problème lors de la copie du fichier : " + expected_system_text(ERROR_FILE_NOT_FOUND);
+    std::string text = "Problème lors de la copie du fichier : le nom « " + narrow(name) +
+                       " » ne peut pas être relu dans le dossier des images ; renommez le fichier";
     EXPECT_EQ(json::parse(copied.json()), text);
     EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
   }
+  EXPECT_TRUE(fs::is_empty(path(""))) << "nothing copied";
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "host/dispatcher.h"
 #include "host/web_host.h"
 #include "main/command_table.h"
+#include "platform/dynamic_library.h"
 #include "platform/file_dialog.h"
 #include "platform/paths.h"
 
@@ -41,6 +42,7 @@ std::string content_policy() {
 
 int main() {
   try {
+    kiosk::platform::restrict_library_search();
     kiosk::platform::Paths paths = kiosk::platform::default_paths();
     kiosk::images::ImageCommands images(paths.image_folder, kiosk::platform::open_image_dialog);
     kiosk::host::Dispatcher dispatcher(kiosk::make_command_table(images, paths, quit_now));

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "payment/simulator_fixture.h"
+#ifdef _WIN32
+#include <windows.h>
+
+#include "platform/test_support_win32.h"
+#include "platform/text_win32.h"
+#endif
 
 namespace kiosk::payment {
 namespace {
@@ -61,13 +67,50 @@ TEST_F(PaymentCommandsTest, TestTpeFailsWhenTheLibraryIsNotInstalled) {
   EXPECT_EQ(log_, std::vector<std::string>{"[ERROR] " + text});
 }
 
-// As installed: the library's path is relative to the working folder, the installation folder.
-TEST_F(PaymentCommandsTest, TestTpeFindsTheLibraryInTheWorkingFoldersResources) {
 #ifdef _WIN32
-  const std::string installed = "resources\\NepPosDLL64.dll";
+// As installed: the library beside the program, whatever the current folder (only the shortcut
+// sets it). One in the current folder's resources, or found along the system's search, is never
+// loaded; nor by its bare name once the program has restricted the search at start.
+TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
+  namespace fs = std::filesystem;
+  const fs::path resources = platform::widen(platform::program_folder() + "\\resources");
+  const std::string beside = platform::narrow((resources / L"NepPosDLL64.dll").wstring());
+  EXPECT_EQ(payment_library_path(platform::default_paths()), beside);
+  ASSERT_FALSE(fs::exists(resources)) << "the test's own folder has no resources";
+  const host::Args args({{"urlNepting", "http://127.0.0.1:9/ws"}, {"merchantCode", "M-7"}, {"ipTpe", "127.0.0.1"}});
+
+  install(KIOSK_SIMULATOR);  // in the current folder's resources\, as a user might plant it
+  fs::copy_file(KIOSK_SIMULATOR, folder_ / L"NepPosDLL64.dll");
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder_);
+  host::Outcome planted = payment_commands(platform::default_paths())[0].run(args);
+  EXPECT_FALSE(platform::DynamicLibrary::load("resources\\NepPosDLL64.dll").ok()) << "a relative path";
+  platform::restrict_library_search();
+  HMODULE by_name = ::LoadLibraryW(L"NepPosDLL64.dll");
+  if (by_name) ::FreeLibrary(by_name);
+  // Wine 8 keeps looking in the current folder for a bare name after SetDefaultDllDirectories;
+  // Windows does not (only a Windows machine confirms it).
+  if (!platform::test_support::under_wine())
+    EXPECT_EQ(by_name, nullptr) << "found in the current folder by its bare name";
+  log_.clear();
+
+  fs::create_directories(resources);
+  fs::copy_file(KIOSK_SIMULATOR, resources / L"NepPosDLL64.dll");
+  host::Outcome installed = payment_commands(platform::default_paths())[0].run(args);
+  fs::current_path(previous);
+  fs::remove_all(resources);
+
+  ASSERT_FALSE(planted.ok());
+  EXPECT_EQ(json::parse(planted.json()), missing_library_text(beside));
+  EXPECT_TRUE(calls().empty()) << "the planted library was loaded";
+  ASSERT_TRUE(installed.ok()) << installed.json();
+  EXPECT_EQ(json::parse(installed.json()), "RESTAURANT DEMO");
+}
 #else
+// As installed: the library's path is relative to the working folder, the installation folder
+// (the launcher starts the program there).
+TEST_F(PaymentCommandsTest, TestTpeFindsTheLibraryInTheWorkingFoldersResources) {
   const std::string installed = "resources/libNepPosDLL64.so";
-#endif
   EXPECT_EQ(payment_library_path(platform::default_paths()), installed);
   install(KIOSK_SIMULATOR);
   const std::filesystem::path previous = std::filesystem::current_path();
@@ -78,6 +121,7 @@ TEST_F(PaymentCommandsTest, TestTpeFindsTheLibraryInTheWorkingFoldersResources) 
   ASSERT_TRUE(outcome.ok()) << outcome.json();
   EXPECT_EQ(json::parse(outcome.json()), "RESTAURANT DEMO");
 }
+#endif
 
 }  // namespace
 }  // namespace kiosk::payment

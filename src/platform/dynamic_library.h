@@ -8,10 +8,16 @@
 
 namespace kiosk::platform {
 
+// Windows: from now on, libraries the process loads by name are looked for only in the
+// program's folder and the system folder, never in the current folder nor along PATH. Called
+// once at start. Elsewhere nothing to do.
+void restrict_library_search();
+
 class DynamicLibrary {
  public:
-  // Loads the library at `path` (relative paths follow the system's rules). A failure's text
-  // is the loader's description of what went wrong.
+  // Loads the library at `path`. Windows: a full path, the library's own dependencies looked
+  // for beside it and in the system folder only. Elsewhere relative paths follow the system's
+  // rules. A failure's text is the loader's description of what went wrong.
   static Result<DynamicLibrary> load(const std::string& path);
 
   DynamicLibrary() = default;

@@ -4,6 +4,8 @@
 
 namespace kiosk::platform {
 
+void restrict_library_search() {}
+
 Result<DynamicLibrary> DynamicLibrary::load(const std::string& path) {
   ::dlerror();  // forget any earlier failure
   // RTLD_LOCAL: the library's own symbols stay out of the global namespace, so a test can load

@@ -13,7 +13,9 @@ enum class Links { Follow, Refuse };
 inline constexpr uint64_t kAnySize = UINT64_MAX;
 
 // Reads the whole file named by `path` (text as given, no interpretation). With
-// Links::Refuse a symbolic link at `path` is not followed and the read fails. A file larger
+// Links::Refuse a symbolic link at `path` is not followed and the read fails. Only a regular
+// file is read: a folder fails as one, anything else (a FIFO, a device) as a missing file,
+// without waiting for it. A file larger
 // than `limit` bytes is refused from its size once opened, before anything is read (and, should
 // it grow past the limit while read, as soon as it does): see is_too_large().
 Result<std::string> read_whole_file(const std::string& path, Links links = Links::Follow, uint64_t limit = kAnySize);

@@ -32,6 +32,8 @@ std::optional<Error> read_all(int fd, std::string& out, uint64_t limit) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return system_failure(last_error());
   if (S_ISDIR(info.st_mode)) return system_failure({EISDIR, std::system_category()});
+  // A FIFO, socket or device is no picture and may never end: as if nothing were there.
+  if (!S_ISREG(info.st_mode)) return system_failure(file_not_found());
   if (info.st_size > 0 && static_cast<uint64_t>(info.st_size) > limit) return too_large_failure();
   size_t filled = 0;
   out.resize(info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0);
@@ -146,7 +148,8 @@ std::error_code write_all(int fd, const char* data, size_t size) {
 }  // namespace
 
 Result<std::string> read_whole_file(const std::string& path, Links links, uint64_t limit) {
-  int flags = O_RDONLY | O_CLOEXEC | (links == Links::Refuse ? O_NOFOLLOW : 0);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (links == Links::Refuse ? O_NOFOLLOW : 0);
   Fd file{::open(path.c_str(), flags)};
   if (file.fd < 0) return system_failure(last_error());
   std::string bytes;

@@ -12,8 +12,14 @@ struct Paths {
   std::string temp_folder;       // where the test ticket is written
 };
 
-// The installed program's paths on this platform.
+// The installed program's paths on this platform. Linux: throws when the user has no data
+// folder of their own (neither HOME nor XDG_DATA_HOME), and makes the ticket's private folder.
 Paths default_paths();
+
+// The folder of the running program, and the system folder (Windows: System32), both without a
+// trailing separator; empty when the system cannot tell or has none (POSIX: no system folder).
+std::string program_folder();
+std::string system_folder();
 
 // The last component of a full path as the system writes it (Windows: after the last backslash
 // or slash); the whole text when there is no separator.

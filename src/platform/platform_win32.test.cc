@@ -67,7 +67,13 @@ TEST(Text, Utf8AndUtf16MeetAtTheApi) {
 TEST(Paths, TheInstalledProgramsPlaces) {
   Paths paths = default_paths();
   EXPECT_EQ(paths.image_folder, "C:\\images\\");
-  EXPECT_EQ(paths.resources_folder, "resources\\");
+  // Beside the program, whatever the current folder.
+  const std::string program = program_folder();
+  ASSERT_GE(program.size(), 3u);
+  EXPECT_EQ(program.substr(1, 2), ":\\") << program;
+  EXPECT_TRUE(fs::exists(widen(program + "\\platform_test.exe")));
+  EXPECT_EQ(paths.resources_folder, program + "\\resources\\");
+  EXPECT_TRUE(fs::exists(widen(system_folder() + "\\kernel32.dll"))) << system_folder();
   EXPECT_EQ(paths.fonts_folder, "C:\\Windows\\Fonts\\");
   const wchar_t* temp = ::_wgetenv(L"TEMP");
   ASSERT_NE(temp, nullptr);
@@ -276,7 +282,8 @@ TEST_F(FilesTest, TheLeftoversOfACrashAreRemoved) {
 
 TEST(DynamicLibrary, AMissingLibraryFailsWithoutAMessageBoxAndLeavesTheErrorModeAsItWas) {
   ::SetThreadErrorMode(SEM_NOGPFAULTERRORBOX, nullptr);
-  Result<DynamicLibrary> missing = DynamicLibrary::load("resources\\kiosk-no-such-library.dll");
+  Result<DynamicLibrary> missing =
+      DynamicLibrary::load(narrow((fs::temp_directory_path() / L"kiosk-no-such-library.dll").wstring()));
   EXPECT_EQ(::GetThreadErrorMode(), static_cast<DWORD>(SEM_NOGPFAULTERRORBOX));
   ::SetThreadErrorMode(0, nullptr);
   ASSERT_FALSE(missing.ok());
@@ -314,7 +321,7 @@ TEST(DynamicLibrary, AFailedLoadLogsTheLoadersCode) {
 }
 
 TEST(DynamicLibrary, EntriesAreFoundByName) {
-  Result<DynamicLibrary> kernel = DynamicLibrary::load("kernel32.dll");
+  Result<DynamicLibrary> kernel = DynamicLibrary::load(system_folder() + "\\kernel32.dll");
   ASSERT_TRUE(kernel.ok()) << kernel.error().text;
   EXPECT_NE(kernel->symbol<DWORD()>("GetTickCount"), nullptr);
   EXPECT_EQ(kernel->symbol<void()>("KioskNoSuchEntry"), nullptr);

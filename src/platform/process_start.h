@@ -9,13 +9,15 @@
 
 namespace kiosk::platform {
 
-// Starts `program`, found through the system's usual search for programs, with `args` as its
-// arguments, each passed as exactly one argument (no shell). The program inherits the current
-// folder, the environment and the standard streams, runs on after the call answers, and leaves
-// nothing behind to be waited for. Answers the started program's identifier (0 when the system
-// gave none), or why it could not be started.
-Result<long> start_detached(const std::string& program, const std::vector<std::string>& args);
+// Starts `program` (a full path, or a name found through the system's usual search for
+// programs), with `args` as its arguments, each passed as exactly one argument (no shell), in
+// `folder` (empty: the current folder). The program inherits the environment and the standard
+// streams, runs on after the call answers, and leaves nothing behind to be waited for. Answers
+// the started program's identifier (0 when the system gave none), or why it could not be started.
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& folder = {});
 
-using ProcessStarter = std::function<Result<long>(const std::string& program, const std::vector<std::string>& args)>;
+using ProcessStarter = std::function<Result<long>(const std::string& program, const std::vector<std::string>& args,
+                                                  const std::string& folder)>;
 
 }  // namespace kiosk::platform

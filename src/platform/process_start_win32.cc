@@ -122,7 +122,8 @@ class InheritedStreams {
 
 }  // namespace
 
-Result<long> start_detached(const std::string& program, const std::vector<std::string>& args) {
+Result<long> start_detached(const std::string& program, const std::vector<std::string>& args,
+                            const std::string& folder) {
   Result<std::wstring> located = locate(program);
   if (!located) return located.error();
   std::wstring line = command_line(program, args);
@@ -154,8 +155,9 @@ Result<long> start_detached(const std::string& program, const std::vector<std::s
   // A console program (PowerShell) gets no console window over the kiosk's.
   DWORD flags = CREATE_NO_WINDOW | (inherit ? EXTENDED_STARTUPINFO_PRESENT : 0);
   PROCESS_INFORMATION process{};
-  BOOL started = ::CreateProcessW(located->c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr, nullptr,
-                                  &startup.StartupInfo, &process);
+  std::wstring start_folder = widen(folder);
+  BOOL started = ::CreateProcessW(located->c_str(), line.data(), nullptr, nullptr, inherit, flags, nullptr,
+                                  folder.empty() ? nullptr : start_folder.c_str(), &startup.StartupInfo, &process);
   DWORD code = started ? 0 : ::GetLastError();
   if (inherit) ::DeleteProcThreadAttributeList(startup.lpAttributeList);
   if (!started) return system_failure(std::error_code(static_cast<int>(code), std::system_category()));

@@ -7,12 +7,14 @@
 
 namespace kiosk::ticket {
 
-PrintLaunch powershell_print_launch() {
+PrintLaunch powershell_print_launch(const std::string& system_folder, const std::string& program_folder) {
   // PowerShell expands $env:TEMP itself; the backtick-escaped quotes keep a path with spaces
-  // one argument of the reader.
+  // one argument of the reader. It is not in System32 itself, so its bare name would be found
+  // along PATH; and the line names the reader relative to the folder PowerShell starts in.
   return {
-      "powershell",
-      {R"(Start-Process -FilePath "resources\SumatraPDF.exe" -ArgumentList "-print-to-default `"$env:TEMP\test.pdf`"" -PassThru)"}};
+      system_folder + "\\WindowsPowerShell\\v1.0\\powershell.exe",
+      {R"(Start-Process -FilePath "resources\SumatraPDF.exe" -ArgumentList "-print-to-default `"$env:TEMP\test.pdf`"" -PassThru)"},
+      program_folder};
 }
 
 platform::ProgramCall lp_print_call(double page_height_mm) {

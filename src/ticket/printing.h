@@ -10,13 +10,15 @@
 namespace kiosk::ticket {
 
 struct PrintLaunch {
-  std::string program;            // found through the system's usual search for programs
+  std::string program;            // a full path, or found through the system's usual search for programs
   std::vector<std::string> args;  // each passed as one argument
+  std::string folder = {};        // where it starts; empty: the current folder
 };
 
-// Windows: PowerShell starts the PDF reader of the resources folder, which prints
+// Windows: PowerShell, by its full path in `system_folder` (System32), started in the program's
+// folder, starts the PDF reader of the resources folder there, which prints
 // "$env:TEMP\test.pdf" on the default printer.
-PrintLaunch powershell_print_launch();
+PrintLaunch powershell_print_launch(const std::string& system_folder, const std::string& program_folder);
 
 // Elsewhere: CUPS `lp` reads the ticket cut to its content (`page_height_mm` tall) from its
 // standard input and sends it to the default printer at 1:1, at the top of the paper: a roll

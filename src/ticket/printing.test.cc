@@ -26,8 +26,9 @@ TEST(PrintLaunch, PowerShellGetsTheReaderCommandAsOneArgument) {
   const std::string expected =
       "Start-Process -FilePath \"resources\\SumatraPDF.exe\" -ArgumentList "
       "\"-print-to-default `\"$env:TEMP\\test.pdf`\"\" -PassThru";
-  PrintLaunch launch = powershell_print_launch();
-  EXPECT_EQ(launch.program, "powershell");
+  PrintLaunch launch = powershell_print_launch("C:\\Windows\\system32", "C:\\Program Files\\kioskadmin");
+  EXPECT_EQ(launch.program, "C:\\Windows\\system32\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(launch.folder, "C:\\Program Files\\kioskadmin") << "where \"resources\\SumatraPDF.exe\" is";
   ASSERT_EQ(launch.args.size(), 1u);
   EXPECT_EQ(launch.args[0], expected);
   EXPECT_EQ(launch.args[0].size(), 117u);

@@ -43,8 +43,11 @@ TEST(WindowsPrinting, PowerShellStartsTheReaderOnTheTicketInTemp) {
   const std::string temp = platform::default_paths().temp_folder;
   ASSERT_FALSE(temp.empty());
   EXPECT_EQ(ticket_path(temp), temp + "\\test.pdf");
-  PrintLaunch launch = powershell_print_launch();
-  EXPECT_EQ(launch.program, "powershell");
+  PrintLaunch launch = powershell_print_launch(platform::system_folder(), platform::program_folder());
+  EXPECT_EQ(launch.program, platform::system_folder() + "\\WindowsPowerShell\\v1.0\\powershell.exe");
+  EXPECT_EQ(launch.folder, platform::program_folder());
+  EXPECT_TRUE(fs::exists(platform::widen(platform::program_folder() + "\\printing_test.exe")))
+      << "the folder of the running program";
   EXPECT_THAT(launch.args, ElementsAre(kPowerShellLine));
   EXPECT_EQ(launch.args[0].size(), 117u);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/error_log.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "platform/process_run.h"
 #include "ticket/font_family.h"
 #include "ticket/pdf_render.h"
@@ -61,8 +62,8 @@ Outcome launch_failure(const std::string& program, const platform::Error& error)
 Outcome test_ticket(const std::vector<std::string>& data, const platform::Paths& paths,
                     const platform::ProcessStarter& start) {
   if (Outcome written = write_ticket(data, paths, nullptr); !written.ok()) return written;
-  PrintLaunch launch = powershell_print_launch();
-  platform::Result<long> started = start(launch.program, launch.args);
+  PrintLaunch launch = powershell_print_launch(platform::system_folder(), platform::program_folder());
+  platform::Result<long> started = start(launch.program, launch.args, launch.folder);
   if (!started) return launch_failure(launch.program, started.error());
   // Launched is all we know: the printing itself goes on without us.
   if (*started != 0)

@@ -5,8 +5,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+#include "platform/paths.h"
 #include "ticket/printing.h"
 #include "ticket/ticket_test_support.h"
 
@@ -174,6 +183,157 @@ TEST_F(TicketCommandTest, UnwritableFileFailsAndStartsNothing) {
     EXPECT_THAT(starts_, IsEmpty());
   }
   EXPECT_EQ(read_file(root_ / "target"), "à garder");
+}
+
+// Sets environment variables for a scope (nullopt: unset), then puts them back.
+class ScopedEnv {
+ public:
+  ScopedEnv(std::initializer_list<std::pair<const char*, std::optional<std::string>>> values) {
+    for (const auto& [name, value] : values) {
+      const char* old = std::getenv(name);
+      saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+      set(name, value);
+    }
+  }
+  ~ScopedEnv() {
+    for (const auto& [name, value] : saved_) set(name, value);
+  }
+
+ private:
+  static void set(const char* name, const std::optional<std::string>& value) {
+    if (value)
+      ::setenv(name, value->c_str(), 1);
+    else
+      ::unsetenv(name);
+  }
+  std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+// Gives `path` to another user (nobody) when the test runs as root, as CI does.
+void give_away(const fs::path& path) {
+  if (::geteuid() != 0) return;
+  const passwd* nobody = ::getpwnam("nobody");
+  ASSERT_NE(nobody, nullptr);
+  ASSERT_EQ(::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+}
+
+bool is_private_folder(const fs::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+         (info.st_mode & 07777) == 0700;
+}
+
+// In a folder every user writes (as /tmp), another user may have made "test.pdf" or our own
+// folder's name first: the ticket is never written through their file, nor refused because of
+// it, and goes in a folder only this user can open.
+TEST_F(TicketCommandTest, FilesPlantedInTheSharedTemporaryFolderAreLeftAlone) {
+  const fs::path shared = root_ / "shared";
+  fs::create_directories(shared);
+  fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+  const fs::path planted = shared / "test.pdf";
+  write_file(planted, "planted");
+  fs::permissions(planted, fs::perms::all);
+  give_away(planted);
+  const fs::path ours = shared / ("kioskadmin-" + std::to_string(::geteuid()));
+
+  for (bool folder_planted : {false, true}) {
+    SCOPED_TRACE(folder_planted ? "our folder's name taken" : "test.pdf taken");
+    if (folder_planted) {
+      fs::remove_all(ours);
+      fs::create_directories(ours);
+      fs::permissions(ours, fs::perms::all);
+      give_away(ours);
+    }
+    ScopedEnv env{{"TMPDIR", shared.string()}, {"XDG_RUNTIME_DIR", std::nullopt}};
+    starts_.clear();
+    platform::Paths where = platform::default_paths();
+    where.fonts_folder = paths().fonts_folder;
+    host::Outcome outcome = test_ticket(kData, where, recorder());
+    ASSERT_TRUE(outcome.ok()) << outcome.json();
+    EXPECT_TRUE(read_file(planted) == "planted") << "the planted file was written through";
+    ASSERT_EQ(starts_.size(), 1u);
+    ASSERT_EQ(starts_[0].args.size(), 1u);
+    const fs::path printed = starts_[0].args[0];
+    EXPECT_EQ(printed.filename(), "test.pdf");
+    EXPECT_EQ(printed.parent_path().parent_path(), shared);
+    EXPECT_TRUE(is_private_folder(printed.parent_path())) << printed;
+    if (folder_planted) EXPECT_NE(printed.parent_path(), ours);
+    EXPECT_THAT(read_file(printed), StartsWith("%PDF-"));
+  }
+}
+
+// The session's runtime folder holds the ticket only when it is this user's own, mode 0700.
+TEST_F(TicketCommandTest, TheRuntimeFolderIsUsedOnlyWhenPrivate) {
+  const fs::path shared = root_ / "shared";
+  fs::create_directories(shared);
+  auto folder = [&](const std::string& name, fs::perms perms) {
+    fs::create_directories(root_ / name);
+    fs::permissions(root_ / name, perms);
+    return root_ / name;
+  };
+  const fs::path runtime = folder("runtime", fs::perms::owner_all);
+  const fs::path open = folder("open", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                           fs::perms::others_read | fs::perms::others_exec);
+  fs::create_directory_symlink(runtime, root_ / "link");
+  struct Case {
+    std::string runtime;
+    bool used;
+  } cases[] = {
+      {runtime.string(), true},
+      {open.string(), false},
+      {(root_ / "link").string(), false},
+      {(root_ / "absent").string(), false},
+      {"relative", false},
+      {"", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.runtime);
+    ScopedEnv env{{"TMPDIR", shared.string()}, {"XDG_RUNTIME_DIR", c.runtime}};
+    const std::string chosen = platform::default_paths().temp_folder;
+    if (c.used)
+      EXPECT_EQ(chosen, c.runtime);
+    else
+      EXPECT_EQ(fs::path(chosen).parent_path(), shared);
+    EXPECT_TRUE(is_private_folder(chosen));
+  }
+  const fs::path other = folder("other", fs::perms::owner_all);
+  give_away(other);
+  if (::geteuid() == 0) {
+    ScopedEnv env{{"TMPDIR", shared.string()}, {"XDG_RUNTIME_DIR", other.string()}};
+    EXPECT_EQ(fs::path(platform::default_paths().temp_folder).parent_path(), shared) << "another user's folder";
+  }
+}
+
+// Without HOME (nor XDG_DATA_HOME) there is no image folder of the user's own: the program
+// refuses to start rather than fall back to a folder every user can write.
+TEST(DefaultPaths, NoHomeIsRefused) {
+  {
+    ScopedEnv env{{"HOME", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}};
+    EXPECT_THROW(
+        {
+          try {
+            platform::default_paths();
+          } catch (const std::runtime_error& error) {
+            EXPECT_THAT(error.what(), StartsWith("HOME is not set"));
+            throw;
+          }
+        },
+        std::runtime_error);
+  }
+  {
+    ScopedEnv env{{"HOME", ""}, {"XDG_DATA_HOME", std::nullopt}};
+    EXPECT_THROW(platform::default_paths(), std::runtime_error);
+  }
+  {
+    ScopedEnv env{{"HOME", std::nullopt}, {"XDG_DATA_HOME", "/srv/borne/data"}};
+    EXPECT_EQ(platform::default_paths().image_folder, "/srv/borne/data/kioskadmin/images/");
+  }
+}
+
+// The running program's own folder (the reader's, on Windows); POSIX has no system folder.
+TEST(DefaultPaths, TheProgramsFolder) {
+  EXPECT_TRUE(fs::exists(fs::path(platform::program_folder()) / "ticket_test")) << platform::program_folder();
+  EXPECT_EQ(platform::system_folder(), "");
 }
 
 TEST_F(TicketCommandTest, NoTemporaryFolderFailsSilently) {

@@ -164,6 +164,7 @@ class TicketFixture : public ::testing::Test {
   struct Start {
     std::string program;
     std::vector<std::string> args;
+    std::string folder;
   };
 
   void SetUp() override {
@@ -193,8 +194,8 @@ class TicketFixture : public ::testing::Test {
     return paths;
   }
   platform::ProcessStarter recorder(platform::Result<long> answer = 4242L) {
-    return [this, answer](const std::string& program, const std::vector<std::string>& args) {
-      starts_.push_back({program, args});
+    return [this, answer](const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
+      starts_.push_back({program, args, folder});
       return answer;
     };
   }

@@ -56,10 +56,10 @@ class WindowsTicketTest : public ::testing::Test {
 
   // Starts the recorder where the command starts `program`, with the same arguments.
   platform::ProcessStarter recorder(const fs::path& record) {
-    return [this, record](const std::string& program, const std::vector<std::string>& args) {
+    return [this, record](const std::string& program, const std::vector<std::string>& args, const std::string& folder) {
       programs_.push_back(program);
       ::SetEnvironmentVariableW(L"KIOSK_ARGUMENT_RECORD", record.wstring().c_str());
-      return platform::start_detached(KIOSK_ARGUMENT_RECORDER, args);
+      return platform::start_detached(KIOSK_ARGUMENT_RECORDER, args, folder);
     };
   }
 
@@ -77,7 +77,16 @@ TEST_F(WindowsTicketTest, WritesTheTicketInTempWithTheSystemsFontsAndStartsPower
   fs::remove(pdf);
   fs::remove(record);
 
+  // Started from another folder than the program's, as without the shortcut: PowerShell still
+  // starts in the program's folder, where "resources\SumatraPDF.exe" is.
+  const fs::path elsewhere = fs::temp_directory_path() / L"kiosk-ticket-elsewhere";
+  fs::create_directories(elsewhere);
+  const fs::path previous = fs::current_path();
+  fs::current_path(elsewhere);
+  ::SetEnvironmentVariableW(L"KIOSK_FOLDER_PROBE", L"1");
   host::Outcome outcome = test_ticket(kUsualData, paths_, recorder(record));
+  ::SetEnvironmentVariableW(L"KIOSK_FOLDER_PROBE", nullptr);
+  fs::current_path(previous);
   ASSERT_TRUE(outcome.ok()) << outcome.json();
   EXPECT_EQ(outcome.json(), "null");
   EXPECT_THAT(log_, ElementsAre("Impression réussie"));
@@ -86,13 +95,15 @@ TEST_F(WindowsTicketTest, WritesTheTicketInTempWithTheSystemsFontsAndStartsPower
   EXPECT_THAT(bytes, StartsWith("%PDF-"));
   EXPECT_NE(bytes.find("%%EOF", bytes.size() - 8), std::string::npos);
 
-  EXPECT_THAT(programs_, ElementsAre("powershell"));
+  // By its full path: PowerShell is not in System32 itself, and its bare name would go to PATH.
+  EXPECT_THAT(programs_, ElementsAre(platform::system_folder() + "\\WindowsPowerShell\\v1.0\\powershell.exe"));
   for (int tries = 0; tries < 600 && !fs::exists(record); ++tries)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::ifstream in(record, std::ios::binary);
   std::vector<std::string> received;
   for (std::string line; std::getline(in, line);) received.push_back(line);
-  EXPECT_THAT(received, ElementsAre(powershell_print_launch().args.at(0)));
+  EXPECT_THAT(received,
+              ElementsAre(powershell_print_launch("", "").args.at(0), "folder: " + platform::program_folder()));
   in.close();
   fs::remove(record);
 }
