@@ -49,6 +49,10 @@ save() { # token, nomBorne → HTTP status
 }
 main_pid() { systemctl show -p MainPID --value kioskadmin-config-service; }
 
+# The container's own daily apt runs (unattended-upgrades enables them) would take apt's lock
+# in the middle of the checks: these run apt themselves, when they need it.
+systemctl stop apt-daily.timer apt-daily-upgrade.timer apt-daily.service apt-daily-upgrade.service
+
 step "The container before"
 package_states > /tmp/packages-before
 getent passwd | cut -d: -f1 | sort > /tmp/users-before
@@ -122,6 +126,8 @@ kiosk-config-service --version | grep -qxF "kiosk-config-service ${new_version}"
 step "Forged repositories are refused and nothing is installed from them"
 for forged in tampered foreign; do
   ln -sfn "$here/$forged" "$here/served"
+  # Changed files are newer: otherwise the server answers apt's If-Modified-Since with 304.
+  find "$here/$forged" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
   updates
   grep -Eq 'BADSIG|NO_PUBKEY|signatures were invalid|not signed' /tmp/update.log ||
     fail "apt took the $forged repository's index"
