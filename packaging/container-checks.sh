@@ -77,7 +77,8 @@ record | grep -q '"nomBorne":"Borne du conteneur"' || fail "the saved record is 
 step "The kiosk's update source and unattended upgrades, as docs/fleet.md sets them up"
 # The folder scripts/publish made, served over loopback HTTP; forged ones take its place later.
 ln -s "$here/repository" "$here/served"
-(cd "$here/served" && exec python3 -m http.server --bind 127.0.0.1 8080) > /tmp/http.log 2>&1 &
+# The link is followed at each request (not once, as a working folder would be).
+python3 -m http.server --bind 127.0.0.1 --directory "$here/served" 8080 > /tmp/http.log 2>&1 &
 server=$!
 install -m 0644 "$here/repository/kioskadmin-archive-keyring.gpg" /usr/share/keyrings/
 install -m 0644 "$here/repository/kioskadmin.sources" /etc/apt/sources.list.d/
