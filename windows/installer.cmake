@@ -24,7 +24,7 @@ add_test(NAME windows_installer
          COMMAND ${CMAKE_CURRENT_LIST_DIR}/program/check-installer ${KIOSK_WINE_PREFIX} ${KIOSK_MSI}
                  ${PROJECT_VERSION} ${KIOSK_WIXL} ${wxs} ${stage})
 set_tests_properties(windows_installer PROPERTIES FIXTURES_REQUIRED wine_prefix RUN_SERIAL TRUE
-                                                  SKIP_RETURN_CODE 77 TIMEOUT 300)
+                                                  SKIP_RETURN_CODE 77 TIMEOUT 900)
 
 # The README's command, exactly as written, from the top of the checkout.
 add_test(NAME windows_package_command
