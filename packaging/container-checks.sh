@@ -1,7 +1,8 @@
 #!/bin/bash
 # Run by container-test.sh inside a booted Debian container, as root under systemd: installs a
-# lower version of the configuration service's package, upgrades to this one, and checks what
-# only a real systemd shows. Prints each step; any failure ends it with status 1.
+# lower version of the configuration service's package, upgrades to this one with
+# unattended-upgrade from the served repository, refuses forged ones, and checks what only a
+# real systemd shows. Prints each step; any failure ends it with status 1.
 set -euo pipefail
 here=/var/local/kioskadmin-test
 units=(kioskadmin-config-service.socket kioskadmin-config-service.service)
@@ -48,6 +49,10 @@ save() { # token, nomBorne → HTTP status
 }
 main_pid() { systemctl show -p MainPID --value kioskadmin-config-service; }
 
+# The container's own daily apt runs (unattended-upgrades enables them) would take apt's lock
+# in the middle of the checks: these run apt themselves, when they need it.
+systemctl stop apt-daily.timer apt-daily-upgrade.timer apt-daily.service apt-daily-upgrade.service
+
 step "The container before"
 package_states > /tmp/packages-before
 getent passwd | cut -d: -f1 | sort > /tmp/users-before
@@ -78,14 +83,74 @@ token="$(curl -sf -H 'Content-Type: application/json' \
 [ "$(save "$token" 'Borne du conteneur')" = 200 ] || fail "a save within the session was refused"
 record | grep -q '"nomBorne":"Borne du conteneur"' || fail "the saved record is not served"
 
-step "The upgrade keeps the record, the password and the history"
-dpkg -i "$here"/new/kioskadmin-config-service_*.deb
-dpkg-query -W -f '${Version}\n' kioskadmin-config-service | grep -vq '~older' || fail "the upgrade did not happen"
+step "The kiosk's update source and unattended upgrades, as docs/fleet.md sets them up"
+# The folder scripts/publish made, served over loopback HTTP; forged ones take its place later.
+ln -s "$here/repository" "$here/served"
+# The link is followed at each request (not once, as a working folder would be).
+python3 -m http.server --bind 127.0.0.1 --directory "$here/served" 8080 > /tmp/http.log 2>&1 &
+server=$!
+install -m 0644 "$here/repository/kioskadmin-archive-keyring.gpg" /usr/share/keyrings/
+install -m 0644 "$here/repository/kioskadmin.sources" /etc/apt/sources.list.d/
+install -m 0644 "$here/repository/52kioskadmin-unattended-upgrades" /etc/apt/apt.conf.d/
+wait_for 20 "the repository being served" curl -sf http://127.0.0.1:8080/dists/bookworm/InRelease
+updates() { # apt-get update's output in /tmp/update.log; its status says nothing of refused indexes
+  apt-get update > /tmp/update.log 2>&1 || true
+  cat /tmp/update.log
+}
+updates
+grep -q '^Get:.*127.0.0.1:8080 bookworm InRelease' /tmp/update.log || fail "apt did not read the repository"
+if grep -Eq '^(W|E|Err):' /tmp/update.log; then fail "apt complained of the repository"; fi
+new_version="$(apt-cache policy kioskadmin-config-service | sed -n 's/^  Candidate: //p')"
+dpkg --compare-versions "$new_version" gt "$(dpkg-query -W -f '${Version}' kioskadmin-config-service)" ||
+  fail "the repository offers no higher version ($new_version)"
+
+step "unattended-upgrade, with a client asking the service all along"
+old_pid="$(main_pid)"
+rm -f /tmp/polls /tmp/stop-polling
+(
+  while [ ! -e /tmp/stop-polling ]; do
+    code="$(curl -s -o /dev/null -m 20 -w '%{http_code}' "$url/configuration")" && result=0 || result=$?
+    echo "$result $code" >> /tmp/polls
+    sleep 0.02
+  done
+) &
+poller=$!
+wait_for 20 "the client's first answer" test -s /tmp/polls
+unattended-upgrade -v > /tmp/unattended.log 2>&1 || { cat /tmp/unattended.log; fail "unattended-upgrade failed"; }
+touch /tmp/stop-polling
+wait "$poller"
+cat /tmp/unattended.log
+[ "$(dpkg-query -W -f '${Version}' kioskadmin-config-service)" = "$new_version" ] || fail "unattended-upgrade did not upgrade the service"
+[ "$(main_pid)" != "$old_pid" ] || fail "the upgrade did not restart the service"
+echo "the client asked $(wc -l < /tmp/polls) times during the upgrade; answers: $(sort /tmp/polls | uniq -c | tr -s ' \n' ' ')"
+[ "$(grep -cvx '0 200' /tmp/polls)" = 0 ] || fail "the service failed a request during the upgrade: $(grep -vx '0 200' /tmp/polls | sort | uniq -c)"
+
+step "The upgrade keeps the record, the password, the history and the session"
 wait_for 20 "the service answering after the upgrade" record
 record | grep -q '"nomBorne":"Borne du conteneur"' || fail "the upgrade lost the record"
 [ -n "$(check_password "$password" | token_of)" ] || fail "the upgrade lost the password"
 kiosk-config-service --data "$state" --history | grep -q nomBorne || fail "the upgrade lost the history"
 [ "$(save "$token" 'Après la mise à jour')" = 200 ] || fail "the session did not outlive the upgrade"
+kiosk-config-service --version | grep -qxF "kiosk-config-service ${new_version}" || fail "--version says $(kiosk-config-service --version)"
+
+step "Forged repositories are refused and nothing is installed from them"
+for forged in tampered foreign; do
+  ln -sfn "$here/$forged" "$here/served"
+  # Changed files are newer: otherwise the server answers apt's If-Modified-Since with 304.
+  find "$here/$forged" -type f -exec touch -d "@$(($(date +%s) + 60))" {} +
+  updates
+  grep -Eq 'BADSIG|NO_PUBKEY|signatures were invalid|not signed' /tmp/update.log ||
+    fail "apt took the $forged repository's index"
+  apt-cache policy kioskadmin-config-service | grep -q 'rogue' && fail "apt offers the $forged repository's version"
+  unattended-upgrade -v || fail "unattended-upgrade failed with the $forged repository"
+  [ "$(dpkg-query -W -f '${Version}' kioskadmin-config-service)" = "$new_version" ] ||
+    fail "a version from the $forged repository was installed"
+  [ ! -e /usr/share/doc/kioskadmin-config-service/ROGUE ] || fail "a file from the $forged repository was installed"
+done
+kill "$server"
+rm -f /etc/apt/sources.list.d/kioskadmin.sources /usr/share/keyrings/kioskadmin-archive-keyring.gpg \
+  /etc/apt/apt.conf.d/52kioskadmin-unattended-upgrades /var/lib/apt/lists/127.0.0.1:8080_*
+apt-get clean
 
 step "systemd-analyze security"
 systemd-analyze security --no-pager kioskadmin-config-service.service | tail -n 1 | tee /tmp/exposure

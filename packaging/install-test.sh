@@ -128,6 +128,13 @@ for path in /usr/bin/kioskadmin /usr/lib/kioskadmin/kioskadmin "$desktop_entry" 
   [ -e "$path" ] || fail "$path is not installed"
 done
 desktop-file-validate "$desktop_entry"
+# The software centres' view of it: valid, naming the desktop entry and this version.
+metainfo=/usr/share/metainfo/org.kioskadmin.Administration.metainfo.xml
+appstreamcli validate --no-net "$metainfo" || fail "$metainfo is not valid AppStream metadata"
+grep -q "<launchable type=\"desktop-id\">$(basename "$desktop_entry")</launchable>" "$metainfo" ||
+  fail "$metainfo does not name the desktop entry"
+grep -q "<release version=\"$(dpkg-query -W -f '${Version}' kioskadmin)\"" "$metainfo" ||
+  fail "$metainfo does not give the package's version"
 systemd-analyze verify --man=no "/lib/systemd/system/$unit" "/lib/systemd/system/${unit%.service}.socket"
 [ "$(readlink -f /usr/lib/kioskadmin/resources/libNepPosDLL64.so)" = /usr/lib/kioskadmin-terminal-simulator/libNepPosDLL64.so ] ||
   fail "the payment library is not the simulator: $(update-alternatives --display kioskadmin-payment-library 2>&1)"

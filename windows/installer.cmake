@@ -18,8 +18,15 @@ add_custom_command(
 add_custom_target(kioskadmin_msi ALL DEPENDS ${KIOSK_MSI})
 
 # Installed and removed under wine in the tests' prefix: the files, the shortcut and its
-# working folder, then nothing left. Alone, so no other test changes the prefix meanwhile.
+# working folder, then nothing left; a lower version upgraded in place. Alone, so no other test
+# changes the prefix meanwhile.
 add_test(NAME windows_installer
-         COMMAND ${CMAKE_CURRENT_LIST_DIR}/program/check-installer ${KIOSK_WINE_PREFIX} ${KIOSK_MSI})
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/program/check-installer ${KIOSK_WINE_PREFIX} ${KIOSK_MSI}
+                 ${PROJECT_VERSION} ${KIOSK_WIXL} ${wxs} ${stage})
 set_tests_properties(windows_installer PROPERTIES FIXTURES_REQUIRED wine_prefix RUN_SERIAL TRUE
-                                                  SKIP_RETURN_CODE 77 TIMEOUT 300)
+                                                  SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+# The README's command, exactly as written, from the top of the checkout.
+add_test(NAME windows_package_command
+         COMMAND ${CMAKE_CURRENT_LIST_DIR}/program/check-package-command ${PROJECT_SOURCE_DIR} ${PROJECT_VERSION})
+set_tests_properties(windows_package_command PROPERTIES RUN_SERIAL TRUE TIMEOUT 1800)

@@ -29,6 +29,7 @@ std::string usage_text() {
          "                        store the seed again\n"
          "  --allow-origin ORIGIN also answer pages from ORIGIN (repeatable)\n"
          "  --help                show this text\n"
+         "  --version             show the version\n"
          "Acting on the --data folder's record, then exiting (safe while it serves):\n"
          "  --history             the saved versions, newest first, and what each save changed\n"
          "  --restore N           make version N the current record (itself a save)\n"
@@ -51,6 +52,8 @@ Result<Options> parse_command_line(const std::vector<std::string>& args) {
     auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version_only = true;
     } else if (arg == "--reseed") {
       options.reseed = true;
     } else if (arg == "--port") {

@@ -19,6 +19,7 @@ struct Options {
   bool reseed = false;
   std::vector<std::string> extra_origins;
   bool help = false;
+  bool version_only = false;  // --version
   Command command = Command::kServe;
   std::int64_t version = 0;    // --restore
   std::filesystem::path file;  // --export, --import; "-": standard output or input

@@ -1284,6 +1284,7 @@ TEST(ConfigServiceCommandLine, HelpAndBadOptions) {
     const char* err;
   } cases[] = {
       {{"--help"}, 0, "--allow-origin ORIGIN", ""},
+      {{"--version"}, 0, "kiosk-config-service " KIOSK_VERSION "\n", ""},
       {{"--port", "http"}, 2, "", "--port needs a number"},
       {{"--port", "70000"}, 2, "", "--port needs a number"},
       {{"--port"}, 2, "", "--port needs a number"},

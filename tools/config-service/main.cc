@@ -49,6 +49,10 @@ int run(int argc, char** argv) {
     std::cout << cs::usage_text();
     return 0;
   }
+  if (options.version_only) {
+    std::cout << "kiosk-config-service " << KIOSK_VERSION << "\n";
+    return 0;
+  }
 
   umask(077);  // the data folder holds the password hash
   const auto data_dir = options.data_dir.empty() ? cs::default_data_dir() : options.data_dir;
