@@ -1,12 +1,12 @@
 #include "images/image_commands.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 
 #include <cstdio>
 
@@ -249,8 +249,9 @@ TEST_F(ImageCommandsTest, ACopysTemporaryFileIsNoPicture) {
   write(root_ / "elsewhere" / partial, "chosen");
   auto chosen = commands((root_ / "elsewhere" / partial).string()).select_and_save_image();
   ASSERT_FALSE(chosen.ok());
-  EXPECT_EQ(json::parse(chosen.json()), "Problème lors de la copie du fichier : le nom « " + partial +
-                                            " » ne peut pas être relu dans le dossier des images ; renommez le fichier");
+  EXPECT_EQ(json::parse(chosen.json()),
+            "Problème lors de la copie du fichier : le nom « " + partial +
+                " » ne peut pas être relu dans le dossier des images ; renommez le fichier");
 }
 
 // Sparse files: a size far beyond memory costs no disk, and reading it whole would fail the test

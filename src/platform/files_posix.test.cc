@@ -110,7 +110,8 @@ TEST_F(WriteFileReplacing, AKillDuringTheWriteLeavesTheOldFileWhole) {
       // Once surely in the middle: when the writer's open file in the folder holds some bytes.
       bool writing = false;
       for (int tries = 0; tries < 20000 && !writing; ++tries) {
-        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(writer) + "/fd", fs::directory_options::skip_permission_denied)) {
+        for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(writer) + "/fd",
+                                                     fs::directory_options::skip_permission_denied)) {
           std::error_code ignored;
           std::string target = fs::read_symlink(fd.path(), ignored).string();
           struct stat info {};

@@ -51,8 +51,9 @@ bool names_a_reparse_point(const std::wstring& path) {
 // open (without sharing) cannot be deleted and stays.
 void remove_leftovers(const std::wstring& folder) {
   WIN32_FIND_DATAW found{};
-  HANDLE search = ::FindFirstFileExW((folder + widen(std::string(kPartialPrefix) + "*" + std::string(kPartialSuffix))).c_str(), FindExInfoBasic, &found,
-                                     FindExSearchNameMatch, nullptr, 0);
+  HANDLE search =
+      ::FindFirstFileExW((folder + widen(std::string(kPartialPrefix) + "*" + std::string(kPartialSuffix))).c_str(),
+                         FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
   if (search == INVALID_HANDLE_VALUE) return;
   do {
     if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && is_partial_file_name(narrow(found.cFileName)))
@@ -135,7 +136,8 @@ Result<void> write_file_replacing(const std::string& path, std::string_view byte
 
   // A read-only file is replaced as on Linux, and its replacement is read-only (and hidden) as it
   // was: the attribute is lifted for the move only, and put back when the move fails.
-  const DWORD kept = exists ? attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
+  const DWORD kept =
+      exists ? attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM) : 0;
   if ((kept & FILE_ATTRIBUTE_READONLY) && !::SetFileAttributesW(wide.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY))
     return last_failure();
   if (!::MoveFileExW(partial.c_str(), wide.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {

@@ -53,8 +53,11 @@ TEST_F(TicketCommandTest, WritesTheFileWholeThenStartsItsPrinting) {
   EXPECT_THAT(pdf_lines(pdf()), ::testing::Contains("Chez Nous"));
 
   ASSERT_EQ(starts_.size(), 1u);
-  EXPECT_EQ(starts_[0].program, "powershell");
-  EXPECT_THAT(starts_[0].args, ElementsAre(powershell_print_launch().args.at(0)));
+  const PrintLaunch expected = powershell_print_launch(platform::system_folder(), platform::program_folder());
+  EXPECT_THAT(starts_[0].program, ::testing::EndsWith("\\WindowsPowerShell\\v1.0\\powershell.exe"));
+  EXPECT_EQ(starts_[0].program, expected.program);
+  EXPECT_EQ(starts_[0].folder, platform::program_folder());
+  EXPECT_THAT(starts_[0].args, ElementsAre(expected.args.at(0)));
 }
 
 TEST_F(TicketCommandTest, TwoTestsInARowLeaveOneFileHoldingTheSecond) {

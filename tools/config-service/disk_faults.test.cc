@@ -63,8 +63,8 @@ class DiskFaultsTest : public ::testing::Test {
   void start(const std::vector<std::string>& launcher = {}) {
     service_.reset();
     std::string failure;
-    service_ = ServiceProcess::start({"--port", "0", "--data", data_dir().string()}, dir_ / "service.log", &failure,
-                                     launcher);
+    service_ =
+        ServiceProcess::start({"--port", "0", "--data", data_dir().string()}, dir_ / "service.log", &failure, launcher);
     ASSERT_TRUE(service_) << failure;
   }
   fs::path data_dir() const { return dir_ / "data"; }
