@@ -796,19 +796,9 @@ TEST_F(ConfigServiceTest, RecordAndHistoryAreWholeAfterAKillDuringSaves) {
   }
   ASSERT_EQ(service_->stop(), 0);
 
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open((data_dir() / "config-service.sqlite3").c_str(), &db), SQLITE_OK);
-  auto pragma = [db](const char* sql) {
-    sqlite3_stmt* query = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
-      value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-    sqlite3_finalize(query);
-    return value;
-  };
-  EXPECT_EQ(pragma("PRAGMA integrity_check"), "ok");
-  EXPECT_EQ(pragma("PRAGMA journal_mode"), "wal");
-  sqlite3_close(db);
+  const auto database = data_dir() / "config-service.sqlite3";
+  EXPECT_EQ(testing::stored_value(database, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(testing::stored_value(database, "PRAGMA journal_mode"), "wal");
 }
 
 TEST_F(ConfigServiceTest, DeepNestingIsRefusedNamingTheKey) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <sched.h>
-#include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -112,23 +111,9 @@ class DiskFaultsTest : public ::testing::Test {
   }
   // Versions kept in the history, and the database's own verdict on itself.
   std::pair<int, std::string> history_and_integrity() const {
-    sqlite3* db = nullptr;
-    std::pair<int, std::string> found{-1, ""};
-    if (sqlite3_open_v2((data_dir() / "config-service.sqlite3").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_busy_timeout(db, 5000);
-      auto one = [db](const char* sql) {
-        sqlite3_stmt* query = nullptr;
-        std::string value;
-        if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW)
-          value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
-        sqlite3_finalize(query);
-        return value;
-      };
-      found = {std::stoi(one("SELECT count(*) FROM history")), one("PRAGMA integrity_check")};
-    }
-    sqlite3_close(db);
-    return found;
+    const auto database = data_dir() / "config-service.sqlite3";
+    const std::string versions = testing::stored_value(database, "SELECT count(*) FROM history");
+    return {versions.empty() ? -1 : std::stoi(versions), testing::stored_value(database, "PRAGMA integrity_check")};
   }
 
   fs::path dir_;
@@ -156,10 +141,11 @@ TEST_F(DiskFaultsTest, AFullDiskRefusesWritesKeepsEverythingAndRecoversWithoutAR
     SCOPED_TRACE(name);
     auto res = put(name);
     EXPECT_EQ(status_of(res), 500);
-    if (res)
+    if (res) {
       EXPECT_EQ(Json::parse(res->body),
                 "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; "
                 "la configuration précédente est conservée");
+    }
     EXPECT_TRUE(record() == before) << "reads go on, and give the record as it was";
   }
   // A password check whose session cannot be kept is no success either.

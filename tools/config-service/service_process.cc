@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -123,6 +124,21 @@ int wait_for_listening(const Spawned& child, const std::filesystem::path& stderr
 }
 
 }  // namespace
+
+std::string stored_value(const std::filesystem::path& database, const char* sql) {
+  sqlite3* db = nullptr;
+  std::string value;
+  if (sqlite3_open_v2(database.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* query = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW &&
+        sqlite3_column_text(query, 0) != nullptr)
+      value = reinterpret_cast<const char*>(sqlite3_column_text(query, 0));
+    sqlite3_finalize(query);
+  }
+  sqlite3_close(db);
+  return value;
+}
 
 std::optional<ServiceProcess> ServiceProcess::start_activated(int port, const std::vector<std::string>& args,
                                                               const std::filesystem::path& stderr_file,

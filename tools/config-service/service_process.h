@@ -16,6 +16,10 @@ struct ExitResult {
   std::string err;
 };
 
+// The first column of the first row `sql` gives on the service's database file, opened read-only
+// beside it (waiting while the service writes); empty when there is none.
+std::string stored_value(const std::filesystem::path& database, const char* sql);
+
 class ServiceProcess {
  public:
   // Starts the service and waits (bounded) for its "listening on" line; nothing on failure,
