@@ -90,8 +90,9 @@ TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
   if (by_name) ::FreeLibrary(by_name);
   // Wine 8 keeps looking in the current folder for a bare name after SetDefaultDllDirectories;
   // Windows does not (only a Windows machine confirms it).
-  if (!platform::test_support::under_wine())
+  if (!platform::test_support::under_wine()) {
     EXPECT_EQ(by_name, nullptr) << "found in the current folder by its bare name";
+  }
   log_.clear();
 
   fs::create_directories(resources);

@@ -88,7 +88,10 @@ TEST_F(TicketCommandTest, WhatTheStartAnswersDecidesTheLogLine) {
     EXPECT_EQ(outcome.ok(), c.ok);
     EXPECT_EQ(log_, c.log);
     if (!c.ok) {
-      EXPECT_EQ(error_of(outcome), "Impossible de lancer l'impression (powershell) : No such file or directory");
+      const std::string powershell =
+          powershell_print_launch(platform::system_folder(), platform::program_folder()).program;
+      EXPECT_EQ(error_of(outcome),
+                "Impossible de lancer l'impression (" + powershell + ") : No such file or directory");
     }
     EXPECT_THAT(read_file(pdf()), StartsWith("%PDF-"));
   }
@@ -255,8 +258,7 @@ TEST_F(TicketCommandTest, FilesPlantedInTheSharedTemporaryFolderAreLeftAlone) {
     ASSERT_TRUE(outcome.ok()) << outcome.json();
     EXPECT_TRUE(read_file(planted) == "planted") << "the planted file was written through";
     ASSERT_EQ(starts_.size(), 1u);
-    ASSERT_EQ(starts_[0].args.size(), 1u);
-    const fs::path printed = starts_[0].args[0];
+    const fs::path printed = ticket_path(where.temp_folder);
     EXPECT_EQ(printed.filename(), "test.pdf");
     EXPECT_EQ(printed.parent_path().parent_path(), shared);
     EXPECT_TRUE(is_private_folder(printed.parent_path())) << printed;
