@@ -60,7 +60,7 @@ test(
 
     const sandbox = makeSandbox();
     const program = await startProgram(t, { sandbox, env: { ...cups.env, LC_ALL: 'C.UTF-8' } });
-    const ticket = join(sandbox.dirs.tmp, 'test.pdf');
+    const ticket = join(sandbox.dirs.runtime, 'test.pdf');
     const data = ['Le Bistrot du Port', '12 quai des Pêcheurs, 17000 La Rochelle', '16/12/2026', '12:30:00'];
     // Each test answers null; the log lines it added are its verdict.
     const print = async (expected) => {

@@ -84,6 +84,8 @@ TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
   const fs::path previous = fs::current_path();
   fs::current_path(folder_);
   host::Outcome planted = payment_commands(platform::default_paths())[0].run(args);
+  // Read now: the loads below write to the same log.
+  const bool planted_loaded = !calls().empty();
   EXPECT_FALSE(platform::DynamicLibrary::load("resources\\NepPosDLL64.dll").ok()) << "a relative path";
   platform::restrict_library_search();
   HMODULE by_name = ::LoadLibraryW(L"NepPosDLL64.dll");
@@ -103,7 +105,7 @@ TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
 
   ASSERT_FALSE(planted.ok());
   EXPECT_EQ(json::parse(planted.json()), missing_library_text(beside));
-  EXPECT_TRUE(calls().empty()) << "the planted library was loaded";
+  EXPECT_FALSE(planted_loaded) << "the planted library was loaded";
   ASSERT_TRUE(installed.ok()) << installed.json();
   EXPECT_EQ(json::parse(installed.json()), "RESTAURANT DEMO");
 }
