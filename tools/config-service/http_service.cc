@@ -116,6 +116,8 @@ class Service {
       if (id.empty()) return false;  // no such route: 404 without reading
       if (auto known = known_record(id); !known) return refuse(res, known.error());
       if (auto session = open_session(req, id); !session) {
+        // Using a session writes its time: on a full or failing disk the save fails there.
+        if (session.error().status == 500) return refuse(res, save_not_stored(session.error()));
         if (session.error().status == 401)
           res.set_header("WWW-Authenticate", req.has_header("Authorization")
                                                  ? "Bearer realm=\"kioskadmin\", error=\"invalid_token\""
@@ -162,15 +164,7 @@ class Service {
     if (!record) return fail(res, record.error());
     const bool first_connection = (*record)[record_key::firstConnection].get<bool>();
     auto saved = store_.replace_record({id, record->dump()}, first_connection);
-    if (!saved) {
-      Problem failure = saved.error();
-      // A full disk or a failing file: the transaction is rolled back, the old record stays.
-      if (failure.status == 500)
-        failure.text =
-            "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; la "
-            "configuration précédente est conservée";
-      return fail(res, failure);
-    }
+    if (!saved) return fail(res, saved.error().status == 500 ? save_not_stored(saved.error()) : saved.error());
     reply(res, 200, *record);
   }
 
@@ -234,6 +228,14 @@ class Service {
   }
 
  private:
+  // A full disk or a failing file: the transaction is rolled back, the old record stays.
+  static Problem save_not_stored(Problem failure) {
+    failure.text =
+        "La configuration n'a pas pu être enregistrée (écriture impossible sur le disque) ; la "
+        "configuration précédente est conservée";
+    return failure;
+  }
+
   // A problem's answer; what the system reported goes to the log only.
   static void fail(httplib::Response& res, const Problem& problem) {
     if (!problem.detail.empty()) std::cerr << "kiosk-config-service: " << problem.detail << std::endl;
