@@ -239,7 +239,7 @@ wait_for 20 "the password typed in the installed program's wizard being accepted
 wait_for_screen 180 main-screen "Sauvegarder"
 
 echo "== Reinstalling over the running service, with a vendor's library registered"
-# The installer's steps of the README, with a stand-in for the vendor's file (marked so that
+# The installer's steps of docs/installing.md, with a stand-in for the vendor's file (marked so that
 # any overwrite shows).
 vendor_dir=/usr/local/lib/kioskadmin
 vendor="$vendor_dir/libNepPosDLL64.so"
