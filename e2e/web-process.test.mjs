@@ -4,13 +4,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
-import { dirname, join } from 'node:path';
-import { fileURLToPath } from 'node:url';
 import { By } from 'selenium-webdriver';
 import { startProgram, startConfigService } from './harness.mjs';
 import { shown } from './page-locators.mjs';
 
-const here = dirname(fileURLToPath(import.meta.url));
 const WAIT = 20000;
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const PROMPT = 'Veuillez rentrer votre mot de passe.';
@@ -77,7 +74,7 @@ test('a killed web process brings the page back; repeated deaths show a message 
   execFileSync('import', ['-window', 'root', '/tmp/kioskadmin-web-process-stopped.png'], {
     env: { ...process.env, DISPLAY: program.display },
   });
-  // "Quitter" has the focus: the Enter key presses it.
-  execFileSync(join(here, 'press-key.py'), ['Return'], { env: { ...process.env, DISPLAY: program.display } });
+  // "Quitter" has the focus: the Enter key presses it (a native widget WebDriver cannot reach).
+  execFileSync('xdotool', ['key', 'Return'], { env: { ...process.env, DISPLAY: program.display } });
   assert.equal(await program.exitStatus(WAIT), 0);
 });

@@ -10,25 +10,14 @@ state=/var/lib/kioskadmin-config-service
 url=http://127.0.0.1:8811
 password='mot de passe du conteneur'
 
-fail() {
-  echo "FAILED: $*"
-  journalctl -u kioskadmin-config-service --no-pager -n 30 || true
-  exit 1
-}
+# Copied beside this script by container-test.sh.
+# shellcheck source=packaging/test-helpers.sh
+. "$here/test-helpers.sh"
+failure_details() { journalctl -u kioskadmin-config-service --no-pager -n 30; }
 step() { echo "== $*"; }
-package_states() { dpkg-query -W -f '${Package}:${Architecture} ${Status}\n' | sort; }
 named_ours() {
   find / \( -path /proc -o -path /sys -o -path /dev -o -path /run -o -path /tmp -o -path "$here" \) -prune \
     -o \( -name '*kioskadmin*' -o -name 'kiosk-config-service*' \) -print 2>/dev/null | sort
-}
-wait_for() { # seconds, description, command...
-  local seconds=$1 what=$2
-  shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" > /dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "$what did not happen within $seconds s"
 }
 status_of() { curl -s -o /dev/null -w '%{http_code}' "$@"; }
 record() { curl -sf "$url/configuration"; }

@@ -14,15 +14,9 @@ mirror="${KIOSKADMIN_DEBIAN_MIRROR:-http://deb.debian.org/debian}"
 # What the service's package needs besides the base system, and what the checks use (python3
 # serves the repository, unattended-upgrades comes with it).
 include=systemd,systemd-sysv,dbus,libsodium23,libsqlite3-0,libcpp-httplib0.11,curl,unattended-upgrades
+# shellcheck source=packaging/test-helpers.sh
+. "$top/packaging/test-helpers.sh"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
 [ "$(id -u)" -eq 0 ] || skip "booting a container needs root"
 command -v systemd-nspawn >/dev/null || skip "needs systemd-nspawn (systemd-container)"
 command -v debootstrap >/dev/null || skip "needs debootstrap"
@@ -118,6 +112,7 @@ cp -r "$work/repository/public" "$root$inside/repository"
 cp -r "$work/foreign/public" "$root$inside/foreign"
 cp -r "$work/tampered" "$root$inside/tampered"
 install -m 0755 "$top/packaging/container-checks.sh" "$root$inside/checks.sh"
+install -m 0644 "$top/packaging/test-helpers.sh" "$root$inside/test-helpers.sh"
 cat > "$root/etc/systemd/system/kioskadmin-container-checks.service" <<UNIT
 [Unit]
 Description=kioskadmin package checks

@@ -11,15 +11,9 @@ ours=(kioskadmin kioskadmin-config-service kioskadmin-terminal-simulator)
 unit=kioskadmin-config-service.service
 desktop_entry=/usr/share/applications/org.kioskadmin.Administration.desktop
 port=8811
+# shellcheck source=packaging/test-helpers.sh
+. "$top/packaging/test-helpers.sh"
 
-skip() {
-  echo "SKIPPED: $*"
-  exit 77
-}
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
 [ "$(id -u)" -eq 0 ] || skip "installing packages needs root"
 if [ ! -f /etc/debian_version ] || ! command -v apt-get >/dev/null; then skip "needs a Debian machine (apt, dpkg)"; fi
 for package in "${ours[@]}"; do
@@ -65,7 +59,6 @@ cleanup() {
 trap cleanup EXIT
 
 apt_quiet() { DEBIAN_FRONTEND=noninteractive apt-get -y -q -o DPkg::Lock::Timeout=300 "$@"; }
-package_states() { dpkg-query -W -f '${Package}:${Architecture} ${Status}\n' | sort; }
 # Every file or folder named after us, outside the temporary and working folders.
 named_ours() {
   find / \( -path /proc -o -path /sys -o -path /dev -o -path /tmp -o -path /var/tmp -o -path /work \
@@ -81,15 +74,6 @@ purge_ours_and_pulled() {
     # shellcheck disable=SC2086
     apt_quiet purge $pulled
   fi
-}
-wait_for() {  # seconds, description, command...
-  local seconds=$1 what=$2
-  shift 2
-  for _ in $(seq $((seconds * 10))); do
-    "$@" > /dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  fail "$what did not happen within $seconds s"
 }
 unit_value() { sed -n "s/^$1=//p" "/lib/systemd/system/$unit" | tail -1; }
 service_url="http://127.0.0.1:$port"

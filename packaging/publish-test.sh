@@ -13,10 +13,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  exit 1
-}
+# shellcheck source=packaging/test-helpers.sh
+. "$top/packaging/test-helpers.sh"
 for tool in reprepro gpg gpgv apt-get; do
   command -v "$tool" > /dev/null || fail "needs $tool (scripts/install-deps)"
 done

@@ -43,10 +43,6 @@ void reply(httplib::Response& res, int status, const Json& body) {
 // Every answer but a success body is a JSON string the page can show as it is.
 void reply_text(httplib::Response& res, int status, const std::string& text) { reply(res, status, Json(text)); }
 
-std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 constexpr const char* kNoSessionText =
     "Sauvegarde refusée : le mot de passe d'administration n'a pas été validé pour cette session";
 constexpr const char* kSetupCodeNeededText =

@@ -91,10 +91,6 @@ bool exists(sqlite3* db, const char* sql, const std::string& id) {
 constexpr const char* kRecordExists = "SELECT 1 FROM configuration WHERE id = ?1";
 constexpr const char* kPasswordExists = "SELECT 1 FROM admin_password WHERE id = ?1";
 
-std::int64_t now_seconds() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 // Inside a transaction: the stored record (if any) becomes the newest version, the oldest
 // beyond the history's size are dropped, and `record` takes its place. The new version's number
 // (0 when nothing was stored).
@@ -113,6 +109,10 @@ std::int64_t keep_and_replace(sqlite3* db, const StoredRecord& record) {
 }
 
 }  // namespace
+
+std::int64_t now_seconds() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
 
 Problem unknown_record(const std::string& id) { return problem(404, "Configuration inconnue : " + id); }
 

@@ -37,6 +37,9 @@ struct Version {
   std::string json;
 };
 
+// Seconds since the epoch: the clock of every time the file holds (versions, sessions).
+std::int64_t now_seconds();
+
 // What a save computed from the stored state starts from.
 struct SaveBasis {
   StoredRecord current;
