@@ -9,7 +9,7 @@ namespace {
 
 using nlohmann::json;
 
-const TerminalTestInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
+const TerminalCheckInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
 
 class SimulatorScenariosTest : public SimulatorFixture {};
 
