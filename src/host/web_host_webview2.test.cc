@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "host/asset_table_test_support.h"
 #include "host/page_fit.h"
-#include "host/test_assets.h"
 #include "host/webview2_com.h"
 #include "platform/error_log.h"
 #include "platform/text_win32.h"

@@ -2,7 +2,7 @@
 // cannot use, seen through the binding.
 #include <gtest/gtest.h>
 
-#include "payment/simulator_fixture.h"
+#include "payment/simulator_test_support.h"
 
 namespace kiosk::payment {
 namespace {

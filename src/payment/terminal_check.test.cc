@@ -6,7 +6,7 @@
 #include <optional>
 #include <set>
 
-#include "payment/simulator_fixture.h"
+#include "payment/simulator_test_support.h"
 
 namespace kiosk::payment {
 namespace {
