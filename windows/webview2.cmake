@@ -30,3 +30,22 @@ add_library(webview2_sdk INTERFACE)
 # The SDK's header is not ours: included as a system header, so its warnings are not errors.
 target_include_directories(webview2_sdk SYSTEM INTERFACE ${KIOSK_WEBVIEW2_SDK}/build/native/include
                                                          ${CMAKE_CURRENT_LIST_DIR}/webview2/include)
+
+# The tests' fake of the SDK: gives `target` webview2_stubs.h, generated from the SDK's own
+# header, with a class answering "not implemented" to every method of each interface named
+# after the target.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(KIOSK_WEBVIEW2_FAKE_STUBS ${CMAKE_CURRENT_LIST_DIR}/webview2/fake_stubs.py)
+function(kiosk_webview2_fake_stubs target)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/webview2-fake)
+  set(stubs ${dir}/webview2_stubs.h)
+  file(MAKE_DIRECTORY ${dir})
+  add_custom_command(
+    OUTPUT ${stubs}
+    COMMAND ${Python3_EXECUTABLE} ${KIOSK_WEBVIEW2_FAKE_STUBS} ${KIOSK_WEBVIEW2_SDK}/build/native/include/WebView2.h
+            ${stubs} ${ARGN}
+    DEPENDS ${KIOSK_WEBVIEW2_FAKE_STUBS}
+    VERBATIM)
+  target_sources(${target} PRIVATE ${stubs})
+  target_include_directories(${target} PRIVATE ${dir})
+endfunction()

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/test_assets.h"
+#include "host/asset_table_test_support.h"
 
 namespace kiosk::host {
 namespace {

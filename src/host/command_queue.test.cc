@@ -7,13 +7,13 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <latch>
 #include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
 
-#include "host/test_gate.h"
 #include "platform/error_log.h"
 
 namespace kiosk::host {
@@ -62,7 +62,7 @@ std::string message(const std::string& cmd, int id, nlohmann::json args = nlohma
 
 // Fake commands of each kind, recording where they ran.
 struct Fixture {
-  Gate slow_gate;
+  std::latch slow_gate{1};  // the test counts it down to let "slow" end
   std::thread::id ui = std::this_thread::get_id();
   std::mutex mutex;
   std::vector<std::string> ran;  // "name@ui" or "name@worker"
@@ -164,7 +164,7 @@ TEST(CommandQueueTest, RunsOneAtATimeInArrivalOrderAndDeliversOnTheUiThreadInTha
   EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker"));
   EXPECT_THAT(f.delivered, IsEmpty());
 
-  f.slow_gate.open();
+  f.slow_gate.count_down();
   f.loop.run_until([&] { return f.delivered.size() == 7; });
   EXPECT_THAT(f.ran_so_far(),
               ElementsAre("slow@worker", "read a.png@worker", "dialog@ui", "read during dialog@worker"));
@@ -189,7 +189,7 @@ TEST(CommandQueueTest, AWorkerCommandWithNothingToWaitForRunsOnTheUiThreadInItsT
   std::this_thread::sleep_for(50ms);
   f.loop.run_until([] { return true; });
   EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker"));
-  f.slow_gate.open();
+  f.slow_gate.count_down();
   f.loop.run_until([&] { return f.delivered.size() == 4; });
   EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker", "read @ui", "read b.png@worker"));
   EXPECT_THAT(f.delivered, ElementsAre("1 \"\"", "2 \"slow done\"", "3 \"\"", "4 \"b.png\""));
@@ -226,7 +226,7 @@ TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {
   EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker", "quit@ui"));
   EXPECT_THAT(f.delivered, ElementsAre("silence"));
   // The worker's commands must end before the fixture they call into does.
-  f.slow_gate.open();
+  f.slow_gate.count_down();
   f.loop.run_until([&] { return f.delivered.size() == 3; });
 }
 
@@ -238,7 +238,7 @@ TEST(CommandQueueTest, DroppingTheQueueNeverWaitsForAStuckWorkerCommand) {
   EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
   // Let the abandoned command end; its reply has nobody to go to. (Its last touch of the fixture
   // is posting that reply.)
-  f->slow_gate.open();
+  f->slow_gate.count_down();
   f->loop.run_until([&] { return f->loop.tasks_run() == 1; });
   EXPECT_THAT(f->delivered, IsEmpty());
 }

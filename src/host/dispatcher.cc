@@ -64,8 +64,6 @@ std::optional<std::string> decode(const json& member, ArgType type, Args::Value&
   return std::nullopt;
 }
 
-std::string json_text(std::string_view text) { return json(text).dump(-1, ' ', false, json::error_handler_t::replace); }
-
 // What an exception says, for a log line and a failure text.
 std::string exception_text(std::exception_ptr thrown) {
   try {
@@ -127,7 +125,7 @@ std::variant<Call, Reply> Dispatcher::read_call(std::string_view message) const 
 
   const std::string& name = cmd->get_ref<const std::string&>();
   auto command = std::find_if(table_.begin(), table_.end(), [&](const Command& entry) { return entry.name == name; });
-  if (command == table_.end()) return Answer{*failure_id, json_text("command " + name + " not found")};
+  if (command == table_.end()) return Answer{*failure_id, Outcome::failure("command " + name + " not found").json()};
 
   Args::Values values;
   for (const ArgSpec& spec : command->args) {
@@ -135,8 +133,9 @@ std::variant<Call, Reply> Dispatcher::read_call(std::string_view message) const 
     std::string prefix = "invalid args `" + key + "` for command `" + std::string(command->name) + "`: ";
     auto member = call.find(key);
     if (member == call.end())
-      return Answer{*failure_id, json_text(prefix + "command " + name + " missing required key " + key)};
-    if (auto detail = decode(*member, spec.type, values[key])) return Answer{*failure_id, json_text(prefix + *detail)};
+      return Answer{*failure_id, Outcome::failure(prefix + "command " + name + " missing required key " + key).json()};
+    if (auto detail = decode(*member, spec.type, values[key]))
+      return Answer{*failure_id, Outcome::failure(prefix + *detail).json()};
   }
 
   return Call{&*command, Args(std::move(values)), *success_id, *failure_id};

@@ -1,7 +1,7 @@
 # The entry point's scripts (entry_point*.js), embedded into the program as string constants of
 # the generated header host/entry_point_scripts.h: kEntryPoint<Name> for entry_point_<name>.js,
-# kEntryPointDecoder for entry_point.js. Included by each build that compiles entry_point.cc;
-# run with -P, it writes the header.
+# kEntryPointDecoder for entry_point.js. Included by this folder's list; run with -P, it writes
+# the header.
 
 if(CMAKE_SCRIPT_MODE_FILE)
   # -DOUTPUT=header -DINPUTS=a.js;b.js

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/test_assets.h"
+#include "host/asset_table_test_support.h"
 
 namespace kiosk::host {
 namespace {

@@ -8,13 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <latch>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "host/asset_table_test_support.h"
 #include "host/page_fit.h"
-#include "host/test_assets.h"
-#include "host/test_gate.h"
 #include "host/webview2_com.h"
 #include "platform/error_log.h"
 #include "platform/text_win32.h"
@@ -462,7 +462,7 @@ class WebView2Window : public testing::Test {
   std::string html = "<!doctype html><div id=\"root\"></div>";
   std::vector<uint8_t> packed = pack(html);
   Asset assets[1] = {{"/index.html", packed.data(), packed.size(), html.size()}};
-  Gate gate;
+  std::latch gate{1};
   Dispatcher dispatcher{CommandTable{
       {"echo", {{"text", ArgType::Text}}, [](const Args& args) { return Outcome::text(args.text("text")); }},
       {"slow", {}, [this](const Args&) { return gate.wait(), Outcome::text("late"); }, true, Runs::Worker},
@@ -612,7 +612,7 @@ TEST_F(WebView2Window, AReplyToACallOfTheOldDocumentIsDropped) {
   pump();
   EXPECT_FALSE(navigate("kiosk://localhost/index.html")->cancel);  // a reload
   post("new.1\n{\"cmd\":\"echo\",\"callback\":3,\"error\":4,\"text\":\"now\"}");
-  gate.open();
+  gate.count_down();
   pump_until([&] { return !view()->posted.empty(); });
   EXPECT_THAT(view()->posted, ElementsAre("new.1\n3:\"now\""));
 }

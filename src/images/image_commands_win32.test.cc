@@ -11,7 +11,7 @@
 #include "images/image_commands.h"
 #include "platform/error_log.h"
 #include "platform/paths.h"
-#include "platform/test_support_win32.h"
+#include "platform/platform_test_support_win32.h"
 #include "platform/text_win32.h"
 
 namespace kiosk::images {

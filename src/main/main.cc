@@ -1,6 +1,4 @@
 // kioskadmin: the kiosk's administration window.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <exception>

@@ -1,5 +1,5 @@
 # The 16 x 16 window icon, packed like the page files (asset_packer, symbol kWindowIcon): sets
-# `variable` to the generated source. Included by the Linux and the Windows builds.
+# `variable` to the generated source.
 set(KIOSK_WINDOW_ICON_PNG ${CMAKE_CURRENT_LIST_DIR}/../../packaging/icons/kioskadmin-16.png)
 function(kiosk_window_icon variable)
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/window-icon)

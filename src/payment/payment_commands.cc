@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "payment/payment_library.h"
-#include "payment/terminal_test.h"
+#include "payment/terminal_check.h"
 
 namespace kiosk::payment {
 
@@ -14,9 +14,9 @@ std::vector<host::Command> payment_commands(const platform::Paths& paths) {
       .args = {{"urlNepting", ArgType::Text}, {"merchantCode", ArgType::Text}, {"ipTpe", ArgType::Text}},
       .run =
           [library_path = payment_library_path(paths)](const host::Args& args) {
-            TerminalTestInput input{args.text("urlNepting"), args.text("merchantCode"), args.text("ipTpe")};
+            TerminalCheckInput input{args.text("urlNepting"), args.text("merchantCode"), args.text("ipTpe")};
             // Runs on the worker: the exchange can take 30 seconds and more.
-            return run_terminal_test(library_path, input, [](auto pause) { std::this_thread::sleep_for(pause); });
+            return run_terminal_check(library_path, input, [](auto pause) { std::this_thread::sleep_for(pause); });
           },
       .runs = host::Runs::Worker,
   };

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "payment/simulator_fixture.h"
+#include "payment/simulator_test_support.h"
 #ifdef _WIN32
 #include <windows.h>
 
-#include "platform/test_support_win32.h"
+#include "platform/platform_test_support_win32.h"
 #include "platform/text_win32.h"
 #endif
 

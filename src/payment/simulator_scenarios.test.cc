@@ -2,14 +2,14 @@
 // cannot use, seen through the binding.
 #include <gtest/gtest.h>
 
-#include "payment/simulator_fixture.h"
+#include "payment/simulator_test_support.h"
 
 namespace kiosk::payment {
 namespace {
 
 using nlohmann::json;
 
-const TerminalTestInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
+const TerminalCheckInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
 
 class SimulatorScenariosTest : public SimulatorFixture {};
 

@@ -13,8 +13,8 @@
 #include "platform/error_log.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/platform_test_support_win32.h"
 #include "platform/system_error.h"
-#include "platform/test_support_win32.h"
 #include "platform/text_win32.h"
 
 namespace kiosk::platform {

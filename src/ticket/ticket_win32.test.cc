@@ -14,8 +14,8 @@
 
 #include "platform/error_log.h"
 #include "platform/paths.h"
+#include "platform/platform_test_support_win32.h"
 #include "platform/process_start.h"
-#include "platform/test_support_win32.h"
 #include "platform/text_win32.h"
 #include "ticket/printing.h"
 #include "ticket/ticket_commands.h"

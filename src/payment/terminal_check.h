@@ -1,4 +1,4 @@
-// The terminal connection test behind `test_tpe`: log in to the card terminal through the
+// The terminal connection check behind `test_tpe`: log in to the card terminal through the
 // vendor library and answer the merchant label it reports, or the failure text.
 #pragma once
 #include <chrono>
@@ -9,7 +9,7 @@
 
 namespace kiosk::payment {
 
-struct TerminalTestInput {
+struct TerminalCheckInput {
   std::string url_nepting;    // the vendor's web service, sent as is
   std::string merchant_code;  // sent as is
   std::string ip_tpe;         // the terminal's address, given to the library as is
@@ -20,6 +20,6 @@ using Pause = std::function<void(std::chrono::milliseconds)>;
 
 // Runs the whole exchange with the library at `library_path`, loaded and unloaded within
 // this call. Failures are logged as "[ERROR] " + text and answered with the text.
-host::Outcome run_terminal_test(const std::string& library_path, const TerminalTestInput& input, const Pause& pause);
+host::Outcome run_terminal_check(const std::string& library_path, const TerminalCheckInput& input, const Pause& pause);
 
 }  // namespace kiosk::payment

@@ -1,4 +1,4 @@
-#include "payment/terminal_test.h"
+#include "payment/terminal_check.h"
 
 #include <optional>
 #include <string_view>
@@ -37,7 +37,7 @@ Outcome receive_failure(std::int32_t result) {
 
 // The exchange proper. The caller drops the library after any return, which frees the
 // messages still alive, closes the connection if it opened, and unloads, in that order.
-Outcome exchange(PaymentLibrary& library, const TerminalTestInput& input, const Pause& pause) {
+Outcome exchange(PaymentLibrary& library, const TerminalCheckInput& input, const Pause& pause) {
   std::optional<std::string> address = library_string(input.ip_tpe);
   if (!address) return fail("Impossible de créer le CString à partir de l'adresse du TPE");
   std::int32_t opened = library.init(address->c_str());
@@ -104,7 +104,7 @@ Outcome exchange(PaymentLibrary& library, const TerminalTestInput& input, const 
 
 }  // namespace
 
-Outcome run_terminal_test(const std::string& library_path, const TerminalTestInput& input, const Pause& pause) {
+Outcome run_terminal_check(const std::string& library_path, const TerminalCheckInput& input, const Pause& pause) {
   platform::Result<PaymentLibrary> library = PaymentLibrary::load(library_path);
   if (!library) return fail(library.error().text);
   return exchange(*library, input, pause);

@@ -1,4 +1,4 @@
-#include "payment/terminal_test.h"
+#include "payment/terminal_check.h"
 
 #include <gtest/gtest.h>
 
@@ -6,14 +6,14 @@
 #include <optional>
 #include <set>
 
-#include "payment/simulator_fixture.h"
+#include "payment/simulator_test_support.h"
 
 namespace kiosk::payment {
 namespace {
 
 using nlohmann::json;
 
-const TerminalTestInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
+const TerminalCheckInput kInput{"http://127.0.0.1:9/nepting", "MERCHANT42", "127.0.0.1"};
 
 const std::string kConnection = "Impossible d'établir une connexion avec le TPE. Résultat obtenu : ";
 const std::string kSend = "Impossible d'envoyer une requête au TPE. Résultat obtenu : ";
@@ -45,7 +45,7 @@ struct Case {
   std::string name;
   json scenario = nullptr;  // null: the built-in one
   std::string library = KIOSK_SIMULATOR;
-  TerminalTestInput input = kInput;
+  TerminalCheckInput input = kInput;
   bool ok = true;
   std::string text;  // the label, or the failure text ("{library}" stands for the library's path)
   int pauses = 0;
@@ -224,7 +224,7 @@ std::vector<Case> cases() {
 // The library's life as the call log tells it: nothing before the load or after the unload,
 // messages only inside the connection, every message freed once, and the connection closed
 // (after the last free, right before the unload) exactly when it opened.
-void check_lifecycle(const std::vector<json>& calls, const TerminalTestInput& input) {
+void check_lifecycle(const std::vector<json>& calls, const TerminalCheckInput& input) {
   if (calls.empty()) return;  // never loaded
   ASSERT_GE(calls.size(), 2u);
   EXPECT_EQ(calls.front()["call"], "load");
@@ -283,7 +283,7 @@ struct Exchange {
 // The messages as the terminal saw them: the login request (m1) with its eight fields, every
 // wait on the response message (m2) with the limit 2000, each acknowledgement with its four
 // fields and freed once sent, and exactly one pause before each wait after the first.
-Exchange check_exchange(const std::vector<json>& calls, const TerminalTestInput& input) {
+Exchange check_exchange(const std::vector<json>& calls, const TerminalCheckInput& input) {
   Exchange seen;
   int receives = 0, pauses_since_receive = 0;
   bool request_sent = false;

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "payment/payment_library.h"
-#include "payment/terminal_test.h"
+#include "payment/terminal_check.h"
 #include "platform/error_log.h"
 #include "platform/paths.h"
 
@@ -121,8 +121,8 @@ class SimulatorFixture : public ::testing::Test {
 
   // The terminal test with a pause that only notes itself in the call log, so the order of
   // pauses among the library's calls can be checked.
-  host::Outcome run(const TerminalTestInput& input) {
-    return run_terminal_test(payment_library_path(paths_), input, [this](std::chrono::milliseconds pause) {
+  host::Outcome run(const TerminalCheckInput& input) {
+    return run_terminal_check(payment_library_path(paths_), input, [this](std::chrono::milliseconds pause) {
       std::ofstream(call_log_, std::ios::app)
           << nlohmann::json{{"call", "pause"}, {"args", nlohmann::json::array({pause.count()})}}.dump() << "\n";
     });
