@@ -31,16 +31,7 @@ namespace kiosk::host {
 std::string hresult_text(HRESULT status) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-  wchar_t* text = nullptr;
-  DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring description = length ? std::wstring(text, length) : L"unknown error";
-  if (text) LocalFree(text);
-  while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r' ||
-                                  description.back() == L' ' || description.back() == L'.'))
-    description.pop_back();
-  return platform::narrow(description) + " (HRESULT " + code + ")";
+  return platform::system_error_description(static_cast<int>(status)) + " (HRESULT " + code + ")";
 }
 
 namespace {

@@ -483,6 +483,7 @@ TEST_F(WebView2Window, NoRuntimeNoWindow) {
   } catch (const StartupError& error) {
     EXPECT_THAT(error.what(), HasSubstr("no WebView2 runtime on this machine"));
     EXPECT_THAT(error.what(), HasSubstr("(HRESULT 0x80070002)"));
+    EXPECT_EQ(std::string(error.what()).find_first_of("\r\n"), std::string::npos) << "one line on standard error";
   }
   EXPECT_THAT(fake_loader.environments, IsEmpty());
   EXPECT_EQ(window(), nullptr);
