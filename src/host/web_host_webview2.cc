@@ -20,6 +20,7 @@
 #include "host/page_request.h"
 #include "host/process_failures.h"
 #include "host/reply_channel.h"
+#include "host/web_host_shared.h"
 #include "host/webview2_com.h"
 #include "host/webview2_objects.h"
 #include "platform/error_log.h"
@@ -328,11 +329,9 @@ class WebView2Host final : public WebHost {
     if (FAILED(status)) return fail_startup("cannot set up the web view", status);
     fit_web_view();
     controller_->put_IsVisible(TRUE);
-    web_view_->Navigate(start_page().c_str());
+    web_view_->Navigate(platform::widen(start_page()).c_str());
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
-
-  static std::wstring start_page() { return platform::widen(std::string(kPageOrigin) + "/index.html"); }
 
   // A kiosk's web view: nothing of the browser around the page.
   HRESULT apply_settings() {
@@ -374,7 +373,7 @@ class WebView2Host final : public WebHost {
 
   HRESULT install_page() {
     ICoreWebView2* view = web_view_.get();
-    std::string script = entry_point_script(kWebView2Transport, "kioskadmin");
+    std::string script = entry_point_script(kWebView2Transport, kScriptHandlerName);
     if (!options_.extra_user_script.empty()) script += "\n" + options_.extra_user_script;
     HRESULT status = view->AddScriptToExecuteOnDocumentCreated(platform::widen(script).c_str(), nullptr);
     if (SUCCEEDED(status))
@@ -519,9 +518,7 @@ class WebView2Host final : public WebHost {
   void deliver(const PageCalls::Call& call, Reply outcome) {
     if (!web_view_) return;
     if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
-      // Run by the host itself, so a message posted around the entry point is reported too.
-      std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
-      web_view_->ExecuteScript(platform::widen(script).c_str(), nullptr);
+      web_view_->ExecuteScript(platform::widen(unreadable_report_script(*unreadable)).c_str(), nullptr);
     }
     if (!calls_.answers(call)) return;  // its document has gone: nothing for the next one
     std::string reply;
@@ -548,7 +545,7 @@ class WebView2Host final : public WebHost {
       case AfterFailure::Nothing:
       case AfterFailure::Log: return;
       case AfterFailure::Reload:
-        if (web_view_) web_view_->Navigate(start_page().c_str());
+        if (web_view_) web_view_->Navigate(platform::widen(start_page()).c_str());
         return;
       case AfterFailure::NewEnvironment: restart_environment(); return;
       case AfterFailure::GiveUp: show_stopped_message(); return;
@@ -599,15 +596,13 @@ class WebView2Host final : public WebHost {
     GetClientRect(window_, &client);
     const int width = client.right - client.left, middle = (client.bottom - client.top) / 2;
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    CreateWindowExW(0, L"STATIC",
-                    platform::widen("La page d'administration s'est arrêtée plusieurs fois.\n\nQuittez puis relancez "
-                                    "l'administration de la borne.")
-                        .c_str(),
-                    WS_CHILD | WS_VISIBLE | SS_CENTER, 40, middle - 160, width - 80, 120, window_, nullptr, instance,
-                    nullptr);
-    stopped_view_ = CreateWindowExW(0, L"BUTTON", L"Quitter", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                    width / 2 - 120, middle, 240, 72, window_,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQuitButton)), instance, nullptr);
+    const std::wstring message = platform::widen(std::string(kStoppedHeadline) + "\n\n" + std::string(kStoppedAdvice));
+    CreateWindowExW(0, L"STATIC", message.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 40, middle - 160, width - 80, 120,
+                    window_, nullptr, instance, nullptr);
+    stopped_view_ =
+        CreateWindowExW(0, L"BUTTON", platform::widen(std::string(kStoppedQuit)).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, width / 2 - 120, middle, 240, 72,
+                        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQuitButton)), instance, nullptr);
     SetFocus(stopped_view_);
   }
 

@@ -664,6 +664,11 @@ TEST_F(WebView2Window, EachFailureKindHasItsAnswer) {
   EXPECT_EQ(view()->navigations.size(), 1u);
   EXPECT_FALSE(controller()->visible);
   EXPECT_NE(FindWindowExW(window(), nullptr, L"BUTTON", L"Quitter"), nullptr);
+  EXPECT_NE(FindWindowExW(window(), nullptr, L"STATIC",
+                          widen("La page d'administration s'est arrêtée plusieurs fois.\n\nQuittez puis relancez "
+                                "l'administration de la borne.")
+                              .c_str()),
+            nullptr);
   EXPECT_THAT(logged.back(), HasSubstr("trop souvent"));
 }
 
