@@ -257,7 +257,6 @@ class WebView2Host final : public WebHost {
   // ---- environment and controller
 
   void create_environment() {
-    std::wstring arguments;
     if (!options_.allow_automation) {
       for (const wchar_t* name : kLoaderVariables) SetEnvironmentVariableW(name, nullptr);
     }
@@ -269,7 +268,7 @@ class WebView2Host final : public WebHost {
     }
     com::SchemeSettings scheme{
         platform::widen(std::string(kPageScheme)), true, true, {platform::widen(std::string(kPageOrigin))}};
-    Ptr<ICoreWebView2EnvironmentOptions> environment_options = com::environment_options(arguments, {scheme});
+    Ptr<ICoreWebView2EnvironmentOptions> environment_options = com::environment_options({scheme});
     auto created = com::handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
         IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT status, ICoreWebView2Environment* environment) -> HRESULT {

@@ -82,7 +82,7 @@ struct OptionsInterfaces : ICoreWebView2EnvironmentOptions, ICoreWebView2Environ
 // Two interfaces, one object: the loader asks for the second by QueryInterface.
 class EnvironmentOptions final : public RefCounted<OptionsInterfaces> {
  public:
-  EnvironmentOptions(std::wstring arguments, std::vector<SchemeSettings> schemes) : arguments_(std::move(arguments)) {
+  explicit EnvironmentOptions(std::vector<SchemeSettings> schemes) {
     for (auto& scheme : schemes)
       schemes_.push_back(Ptr<ICoreWebView2CustomSchemeRegistration>::adopt(new SchemeRegistration(std::move(scheme))));
   }
@@ -243,10 +243,8 @@ class BodyStream final : public Object<IStream> {
 
 }  // namespace
 
-Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::wstring browser_arguments,
-                                                         std::vector<SchemeSettings> schemes) {
-  return Ptr<ICoreWebView2EnvironmentOptions>::adopt(
-      new EnvironmentOptions(std::move(browser_arguments), std::move(schemes)));
+Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::vector<SchemeSettings> schemes) {
+  return Ptr<ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions(std::move(schemes)));
 }
 
 Ptr<IStream> body_stream(std::shared_ptr<const std::string> bytes) {
