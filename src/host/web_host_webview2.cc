@@ -270,7 +270,6 @@ class WebView2Host final : public WebHost {
         platform::widen(std::string(kPageScheme)), true, true, {platform::widen(std::string(kPageOrigin))}};
     Ptr<ICoreWebView2EnvironmentOptions> environment_options = com::environment_options({scheme});
     auto created = com::handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT status, ICoreWebView2Environment* environment) -> HRESULT {
           if (FAILED(status) || !environment) {
             fail_startup("cannot create the web view's environment", FAILED(status) ? status : E_POINTER);
@@ -285,21 +284,16 @@ class WebView2Host final : public WebHost {
 
   void on_environment(Ptr<ICoreWebView2Environment> environment) {
     environment_ = std::move(environment);
-    if (auto with_exit = query<ICoreWebView2Environment5>(environment_.get(), IID_ICoreWebView2Environment5)) {
-      with_exit->add_BrowserProcessExited(
-          com::handler<ICoreWebView2BrowserProcessExitedEventHandler>(
-              IID_ICoreWebView2BrowserProcessExitedEventHandler,
-              [this](ICoreWebView2Environment* from, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
-                on_browser_released(from);
-                return S_OK;
-              })
-              .get(),
-          &token_);
+    if (auto with_exit = query<ICoreWebView2Environment5>(environment_.get())) {
+      com::listen(with_exit.get(), &ICoreWebView2Environment5::add_BrowserProcessExited, &token_,
+                  [this](ICoreWebView2Environment* from, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
+                    on_browser_released(from);
+                    return S_OK;
+                  });
     }
     if (!window_) return;
     HRESULT status = environment_->CreateCoreWebView2Controller(
         window_, com::handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                     IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                      [this](HRESULT status, ICoreWebView2Controller* controller) -> HRESULT {
                        if (FAILED(status) || !controller) {
                          fail_startup("cannot create the web view", FAILED(status) ? status : E_POINTER);
@@ -321,7 +315,7 @@ class WebView2Host final : public WebHost {
     HRESULT status = controller_->get_CoreWebView2(web_view_.put());
     if (FAILED(status) || !web_view_)
       return fail_startup("cannot reach the web view", FAILED(status) ? status : E_POINTER);
-    if (auto droppable = query<ICoreWebView2Controller4>(controller_.get(), IID_ICoreWebView2Controller4))
+    if (auto droppable = query<ICoreWebView2Controller4>(controller_.get()))
       droppable->put_AllowExternalDrop(FALSE);  // a dropped file is neither opened nor given to the page
     status = apply_settings();
     if (SUCCEEDED(status)) status = install_page();
@@ -352,22 +346,14 @@ class WebView2Host final : public WebHost {
     for (HRESULT result : results)
       if (FAILED(result)) return result;
     // Newer settings where the runtime has them.
-    if (auto keys = query<ICoreWebView2Settings3>(settings.get(), IID_ICoreWebView2Settings3))
-      keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
-    if (auto autofill = query<ICoreWebView2Settings4>(settings.get(), IID_ICoreWebView2Settings4)) {
+    if (auto keys = query<ICoreWebView2Settings3>(settings.get())) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    if (auto autofill = query<ICoreWebView2Settings4>(settings.get())) {
       autofill->put_IsPasswordAutosaveEnabled(FALSE);
       autofill->put_IsGeneralAutofillEnabled(FALSE);
     }
-    if (auto pinch = query<ICoreWebView2Settings5>(settings.get(), IID_ICoreWebView2Settings5))
-      pinch->put_IsPinchZoomEnabled(FALSE);
-    if (auto swipe = query<ICoreWebView2Settings6>(settings.get(), IID_ICoreWebView2Settings6))
-      swipe->put_IsSwipeNavigationEnabled(FALSE);
+    if (auto pinch = query<ICoreWebView2Settings5>(settings.get())) pinch->put_IsPinchZoomEnabled(FALSE);
+    if (auto swipe = query<ICoreWebView2Settings6>(settings.get())) swipe->put_IsSwipeNavigationEnabled(FALSE);
     return S_OK;
-  }
-
-  template <typename Handler, typename F>
-  static Ptr<Handler> on(const IID& iid, F f) {
-    return com::handler<Handler>(iid, std::move(f));
   }
 
   HRESULT install_page() {
@@ -379,100 +365,59 @@ class WebView2Host final : public WebHost {
       status = view->AddWebResourceRequestedFilter(L"kiosk:*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(status)) return status;
     EventRegistrationToken token;
-    view->add_WebResourceRequested(
-        on<ICoreWebView2WebResourceRequestedEventHandler>(
-            IID_ICoreWebView2WebResourceRequestedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); })
-            .get(),
-        &token);
-    view->add_WebMessageReceived(
-        on<ICoreWebView2WebMessageReceivedEventHandler>(
-            IID_ICoreWebView2WebMessageReceivedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_message(args); })
-            .get(),
-        &token);
-    view->add_NavigationStarting(on<ICoreWebView2NavigationStartingEventHandler>(
-                                     IID_ICoreWebView2NavigationStartingEventHandler,
-                                     [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-                                       std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
-                                       if (!may_navigate(uri)) return args->put_Cancel(TRUE);
-                                       // A new document: calls of the one that goes are never answered to the next.
-                                       calls_.new_document();
-                                       replies_.clear();
-                                       return S_OK;
-                                     })
-                                     .get(),
-                                 &token);
-    view->add_FrameNavigationStarting(
-        on<ICoreWebView2NavigationStartingEventHandler>(
-            IID_ICoreWebView2NavigationStartingEventHandler,
-            [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-              std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
-              return may_navigate(uri) ? S_OK : args->put_Cancel(TRUE);
-            })
-            .get(),
-        &token);
-    view->add_NavigationCompleted(
-        on<ICoreWebView2NavigationCompletedEventHandler>(
-            IID_ICoreWebView2NavigationCompletedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
-              BOOL success = FALSE;
-              if (SUCCEEDED(args->get_IsSuccess(&success)) && success) failures_.document_loaded();
-              return S_OK;
-            })
-            .get(),
-        &token);
-    view->add_NewWindowRequested(
-        on<ICoreWebView2NewWindowRequestedEventHandler>(
-            IID_ICoreWebView2NewWindowRequestedEventHandler,
-            // Handled without a window: nothing opens, in the web view or outside it.
-            [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); })
-            .get(),
-        &token);
-    view->add_PermissionRequested(on<ICoreWebView2PermissionRequestedEventHandler>(
-                                      IID_ICoreWebView2PermissionRequestedEventHandler,
-                                      [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-                                        return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-                                      })
-                                      .get(),
-                                  &token);
-    view->add_ScriptDialogOpening(
-        on<ICoreWebView2ScriptDialogOpeningEventHandler>(
-            IID_ICoreWebView2ScriptDialogOpeningEventHandler,
-            // Not accepted: alert, confirm and prompt answer as if dismissed, and nothing shows.
-            [](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*) -> HRESULT { return S_OK; })
-            .get(),
-        &token);
-    view->add_ProcessFailed(on<ICoreWebView2ProcessFailedEventHandler>(
-                                IID_ICoreWebView2ProcessFailedEventHandler,
-                                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
-                                  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-                                  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-                                  on_process_failed(failure_kind(kind));
-                                  return S_OK;
-                                })
-                                .get(),
-                            &token);
-    if (auto with_downloads = query<ICoreWebView2_4>(view, IID_ICoreWebView2_4)) {
-      with_downloads->add_DownloadStarting(
-          on<ICoreWebView2DownloadStartingEventHandler>(
-              IID_ICoreWebView2DownloadStartingEventHandler,
-              [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
-                args->put_Cancel(TRUE);
-                return args->put_Handled(TRUE);
-              })
-              .get(),
-          &token);
+    com::listen(view, &ICoreWebView2::add_WebResourceRequested, &token,
+                [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); });
+    com::listen(view, &ICoreWebView2::add_WebMessageReceived, &token,
+                [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_message(args); });
+    com::listen(view, &ICoreWebView2::add_NavigationStarting, &token,
+                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+                  std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
+                  if (!may_navigate(uri)) return args->put_Cancel(TRUE);
+                  // A new document: calls of the one that goes are never answered to the next.
+                  calls_.new_document();
+                  replies_.clear();
+                  return S_OK;
+                });
+    com::listen(view, &ICoreWebView2::add_FrameNavigationStarting, &token,
+                [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+                  std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
+                  return may_navigate(uri) ? S_OK : args->put_Cancel(TRUE);
+                });
+    com::listen(view, &ICoreWebView2::add_NavigationCompleted, &token,
+                [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+                  BOOL success = FALSE;
+                  if (SUCCEEDED(args->get_IsSuccess(&success)) && success) failures_.document_loaded();
+                  return S_OK;
+                });
+    // Handled without a window: nothing opens, in the web view or outside it.
+    com::listen(view, &ICoreWebView2::add_NewWindowRequested, &token,
+                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); });
+    com::listen(view, &ICoreWebView2::add_PermissionRequested, &token,
+                [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                  return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                });
+    // Not accepted: alert, confirm and prompt answer as if dismissed, and nothing shows.
+    com::listen(view, &ICoreWebView2::add_ScriptDialogOpening, &token,
+                [](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*) -> HRESULT { return S_OK; });
+    com::listen(view, &ICoreWebView2::add_ProcessFailed, &token,
+                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+                  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+                  on_process_failed(failure_kind(kind));
+                  return S_OK;
+                });
+    if (auto with_downloads = query<ICoreWebView2_4>(view)) {
+      com::listen(with_downloads.get(), &ICoreWebView2_4::add_DownloadStarting, &token,
+                  [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+                    args->put_Cancel(TRUE);
+                    return args->put_Handled(TRUE);
+                  });
     }
-    if (auto with_schemes = query<ICoreWebView2_18>(view, IID_ICoreWebView2_18)) {
-      with_schemes->add_LaunchingExternalUriScheme(
-          on<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(
-              IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler,
-              [](ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
-                return args->put_Cancel(TRUE);
-              })
-              .get(),
-          &token);
+    if (auto with_schemes = query<ICoreWebView2_18>(view)) {
+      com::listen(with_schemes.get(), &ICoreWebView2_18::add_LaunchingExternalUriScheme, &token,
+                  [](ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
+                    return args->put_Cancel(TRUE);
+                  });
     }
     return S_OK;
   }
@@ -555,7 +500,7 @@ class WebView2Host final : public WebHost {
   // old one has let go of the data folder (its BrowserProcessExited); without that event, at once.
   void restart_environment() {
     close_web_view();
-    if (query<ICoreWebView2Environment5>(environment_.get(), IID_ICoreWebView2Environment5)) {
+    if (query<ICoreWebView2Environment5>(environment_.get())) {
       awaiting_release_ = true;
       return;
     }
@@ -566,8 +511,7 @@ class WebView2Host final : public WebHost {
   void on_browser_released(ICoreWebView2Environment* from) {
     if (!awaiting_release_ || from != environment_.get()) return;
     awaiting_release_ = false;
-    if (auto with_exit = query<ICoreWebView2Environment5>(from, IID_ICoreWebView2Environment5))
-      with_exit->remove_BrowserProcessExited(token_);
+    if (auto with_exit = query<ICoreWebView2Environment5>(from)) with_exit->remove_BrowserProcessExited(token_);
     environment_ = nullptr;
     start_again();
   }

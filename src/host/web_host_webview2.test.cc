@@ -252,7 +252,7 @@ HRESULT STDMETHODCALLTYPE create_environment(PCWSTR, PCWSTR data_folder, ICoreWe
   LPWSTR arguments = nullptr;
   options->get_AdditionalBrowserArguments(&arguments);
   loader->arguments.push_back(com::take_string(arguments));
-  auto with_schemes = com::query<ICoreWebView2EnvironmentOptions4>(options, IID_ICoreWebView2EnvironmentOptions4);
+  auto with_schemes = com::query<ICoreWebView2EnvironmentOptions4>(options);
   UINT32 count = 0;
   ICoreWebView2CustomSchemeRegistration** list = nullptr;
   if (with_schemes) with_schemes->GetCustomSchemeRegistrations(&count, &list);
