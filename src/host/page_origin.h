@@ -3,10 +3,9 @@
 #include <optional>
 #include <string_view>
 
-namespace kiosk::host {
+#include "host/page_address.h"
 
-inline constexpr std::string_view kPageScheme = "kiosk";
-inline constexpr std::string_view kPageOrigin = "kiosk://localhost";
+namespace kiosk::host {
 
 // True for exactly the page's origin or a URI under it; "kiosk://localhost.evil/",
 // "kiosk://localhost:1/" and "kiosk://localhost@evil/" are other origins.

@@ -18,13 +18,13 @@
 #include "host/page_request.h"
 #include "host/reply_channel.h"
 #include "host/web_host.h"
+#include "host/web_host_shared.h"
 #include "platform/error_log.h"
 #include "platform/owned.h"
 
 namespace kiosk::host {
 namespace {
 
-constexpr char kHandler[] = "kioskadmin";
 // No on-screen keyboard of the system shows over a full-screen window here (the session's stays
 // behind it; a kiosk compositor may offer none): the page is told to draw its own.
 constexpr char kNoTouchKeyboardScript[] =
@@ -113,12 +113,13 @@ class GtkWebKitHost final : public WebHost {
                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr)};
       webkit_user_content_manager_add_script(content, script.get());
     };
-    add_script(entry_point_script(kWebKitTransport, kHandler));
+    add_script(entry_point_script(kWebKitTransport, kScriptHandlerName));
     add_script(kNoTouchKeyboardScript);
     if (!options_.extra_user_script.empty()) add_script(options_.extra_user_script);
-    g_signal_connect(content, "script-message-with-reply-received::kioskadmin", G_CALLBACK(&GtkWebKitHost::on_message),
-                     this);
-    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler, nullptr))
+    const std::string handler(kScriptHandlerName);
+    g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(),
+                     G_CALLBACK(&GtkWebKitHost::on_message), this);
+    if (!webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), nullptr))
       throw StartupError("cannot register the command channel");
 
     view_ =
@@ -194,8 +195,6 @@ class GtkWebKitHost final : public WebHost {
       if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader.get())) gtk_window_set_icon(GTK_WINDOW(window_), icon);
     }
   }
-
-  static std::string start_page() { return std::string(kPageOrigin) + "/index.html"; }
 
   int run_impl() override {
     webkit_web_view_load_uri(view_, start_page().c_str());
@@ -292,8 +291,7 @@ class GtkWebKitHost final : public WebHost {
     if (auto* delivered = std::get_if<Answer>(&outcome)) {
       answer = replies_.reply_for(std::move(*delivered));
     } else if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
-      // Run by the host itself, so a message posted around the entry point is reported too.
-      std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
+      std::string script = unreadable_report_script(*unreadable);
       webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     }
     Ref<JSCValue> result{jsc_value_new_string(channel.js.get(), answer.c_str())};
@@ -322,16 +320,18 @@ class GtkWebKitHost final : public WebHost {
     gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
     gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
     GtkWidget* label = gtk_label_new(nullptr);
-    gtk_label_set_markup(GTK_LABEL(label),
-                         "<span size='xx-large' weight='bold'>La page d'administration s'est arrêtée "
-                         "plusieurs fois.</span>\n\n<span size='x-large'>Quittez puis relancez "
-                         "l'administration de la borne.</span>");
+    const std::string headline(kStoppedHeadline), advice(kStoppedAdvice), quit_text(kStoppedQuit);
+    Text message{
+        g_markup_printf_escaped("<span size='xx-large' weight='bold'>%s</span>\n\n<span size='x-large'>%s</span>",
+                                headline.c_str(), advice.c_str())};
+    gtk_label_set_markup(GTK_LABEL(label), message.get());
     gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
-    GtkWidget* quit = gtk_button_new_with_label("Quitter");
+    GtkWidget* quit = gtk_button_new_with_label(quit_text.c_str());
     gtk_widget_set_halign(quit, GTK_ALIGN_CENTER);
-    gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(quit))), "<span size='x-large'>Quitter</span>");
+    Text quit_markup{g_markup_printf_escaped("<span size='x-large'>%s</span>", quit_text.c_str())};
+    gtk_label_set_markup(GTK_LABEL(gtk_bin_get_child(GTK_BIN(quit))), quit_markup.get());
     gtk_widget_set_size_request(quit, 240, 72);
     g_signal_connect(quit, "clicked", G_CALLBACK(+[](GtkButton*, gpointer) { gtk_main_quit(); }), nullptr);
     gtk_box_pack_start(GTK_BOX(box), label, FALSE, FALSE, 0);

@@ -20,6 +20,7 @@
 #include "host/page_request.h"
 #include "host/process_failures.h"
 #include "host/reply_channel.h"
+#include "host/web_host_shared.h"
 #include "host/webview2_com.h"
 #include "host/webview2_objects.h"
 #include "platform/error_log.h"
@@ -31,16 +32,7 @@ namespace kiosk::host {
 std::string hresult_text(HRESULT status) {
   char code[16];
   std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(status));
-  wchar_t* text = nullptr;
-  DWORD length =
-      FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                     nullptr, static_cast<DWORD>(status), 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
-  std::wstring description = length ? std::wstring(text, length) : L"unknown error";
-  if (text) LocalFree(text);
-  while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r' ||
-                                  description.back() == L' ' || description.back() == L'.'))
-    description.pop_back();
-  return platform::narrow(description) + " (HRESULT " + code + ")";
+  return platform::system_error_description(static_cast<int>(status)) + " (HRESULT " + code + ")";
 }
 
 namespace {
@@ -265,7 +257,6 @@ class WebView2Host final : public WebHost {
   // ---- environment and controller
 
   void create_environment() {
-    std::wstring arguments;
     if (!options_.allow_automation) {
       for (const wchar_t* name : kLoaderVariables) SetEnvironmentVariableW(name, nullptr);
     }
@@ -277,9 +268,8 @@ class WebView2Host final : public WebHost {
     }
     com::SchemeSettings scheme{
         platform::widen(std::string(kPageScheme)), true, true, {platform::widen(std::string(kPageOrigin))}};
-    Ptr<ICoreWebView2EnvironmentOptions> environment_options = com::environment_options(arguments, {scheme});
+    Ptr<ICoreWebView2EnvironmentOptions> environment_options = com::environment_options({scheme});
     auto created = com::handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
-        IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
         [this](HRESULT status, ICoreWebView2Environment* environment) -> HRESULT {
           if (FAILED(status) || !environment) {
             fail_startup("cannot create the web view's environment", FAILED(status) ? status : E_POINTER);
@@ -294,21 +284,16 @@ class WebView2Host final : public WebHost {
 
   void on_environment(Ptr<ICoreWebView2Environment> environment) {
     environment_ = std::move(environment);
-    if (auto with_exit = query<ICoreWebView2Environment5>(environment_.get(), IID_ICoreWebView2Environment5)) {
-      with_exit->add_BrowserProcessExited(
-          com::handler<ICoreWebView2BrowserProcessExitedEventHandler>(
-              IID_ICoreWebView2BrowserProcessExitedEventHandler,
-              [this](ICoreWebView2Environment* from, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
-                on_browser_released(from);
-                return S_OK;
-              })
-              .get(),
-          &token_);
+    if (auto with_exit = query<ICoreWebView2Environment5>(environment_.get())) {
+      com::listen(with_exit.get(), &ICoreWebView2Environment5::add_BrowserProcessExited, &token_,
+                  [this](ICoreWebView2Environment* from, ICoreWebView2BrowserProcessExitedEventArgs*) -> HRESULT {
+                    on_browser_released(from);
+                    return S_OK;
+                  });
     }
     if (!window_) return;
     HRESULT status = environment_->CreateCoreWebView2Controller(
         window_, com::handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
-                     IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                      [this](HRESULT status, ICoreWebView2Controller* controller) -> HRESULT {
                        if (FAILED(status) || !controller) {
                          fail_startup("cannot create the web view", FAILED(status) ? status : E_POINTER);
@@ -330,18 +315,16 @@ class WebView2Host final : public WebHost {
     HRESULT status = controller_->get_CoreWebView2(web_view_.put());
     if (FAILED(status) || !web_view_)
       return fail_startup("cannot reach the web view", FAILED(status) ? status : E_POINTER);
-    if (auto droppable = query<ICoreWebView2Controller4>(controller_.get(), IID_ICoreWebView2Controller4))
+    if (auto droppable = query<ICoreWebView2Controller4>(controller_.get()))
       droppable->put_AllowExternalDrop(FALSE);  // a dropped file is neither opened nor given to the page
     status = apply_settings();
     if (SUCCEEDED(status)) status = install_page();
     if (FAILED(status)) return fail_startup("cannot set up the web view", status);
     fit_web_view();
     controller_->put_IsVisible(TRUE);
-    web_view_->Navigate(start_page().c_str());
+    web_view_->Navigate(platform::widen(start_page()).c_str());
     controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   }
-
-  static std::wstring start_page() { return platform::widen(std::string(kPageOrigin) + "/index.html"); }
 
   // A kiosk's web view: nothing of the browser around the page.
   HRESULT apply_settings() {
@@ -363,127 +346,78 @@ class WebView2Host final : public WebHost {
     for (HRESULT result : results)
       if (FAILED(result)) return result;
     // Newer settings where the runtime has them.
-    if (auto keys = query<ICoreWebView2Settings3>(settings.get(), IID_ICoreWebView2Settings3))
-      keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
-    if (auto autofill = query<ICoreWebView2Settings4>(settings.get(), IID_ICoreWebView2Settings4)) {
+    if (auto keys = query<ICoreWebView2Settings3>(settings.get())) keys->put_AreBrowserAcceleratorKeysEnabled(FALSE);
+    if (auto autofill = query<ICoreWebView2Settings4>(settings.get())) {
       autofill->put_IsPasswordAutosaveEnabled(FALSE);
       autofill->put_IsGeneralAutofillEnabled(FALSE);
     }
-    if (auto pinch = query<ICoreWebView2Settings5>(settings.get(), IID_ICoreWebView2Settings5))
-      pinch->put_IsPinchZoomEnabled(FALSE);
-    if (auto swipe = query<ICoreWebView2Settings6>(settings.get(), IID_ICoreWebView2Settings6))
-      swipe->put_IsSwipeNavigationEnabled(FALSE);
+    if (auto pinch = query<ICoreWebView2Settings5>(settings.get())) pinch->put_IsPinchZoomEnabled(FALSE);
+    if (auto swipe = query<ICoreWebView2Settings6>(settings.get())) swipe->put_IsSwipeNavigationEnabled(FALSE);
     return S_OK;
-  }
-
-  template <typename Handler, typename F>
-  static Ptr<Handler> on(const IID& iid, F f) {
-    return com::handler<Handler>(iid, std::move(f));
   }
 
   HRESULT install_page() {
     ICoreWebView2* view = web_view_.get();
-    std::string script = entry_point_script(kWebView2Transport, "kioskadmin");
+    std::string script = entry_point_script(kWebView2Transport, kScriptHandlerName);
     if (!options_.extra_user_script.empty()) script += "\n" + options_.extra_user_script;
     HRESULT status = view->AddScriptToExecuteOnDocumentCreated(platform::widen(script).c_str(), nullptr);
     if (SUCCEEDED(status))
       status = view->AddWebResourceRequestedFilter(L"kiosk:*", COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL);
     if (FAILED(status)) return status;
     EventRegistrationToken token;
-    view->add_WebResourceRequested(
-        on<ICoreWebView2WebResourceRequestedEventHandler>(
-            IID_ICoreWebView2WebResourceRequestedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); })
-            .get(),
-        &token);
-    view->add_WebMessageReceived(
-        on<ICoreWebView2WebMessageReceivedEventHandler>(
-            IID_ICoreWebView2WebMessageReceivedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_message(args); })
-            .get(),
-        &token);
-    view->add_NavigationStarting(on<ICoreWebView2NavigationStartingEventHandler>(
-                                     IID_ICoreWebView2NavigationStartingEventHandler,
-                                     [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-                                       std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
-                                       if (!may_navigate(uri)) return args->put_Cancel(TRUE);
-                                       // A new document: calls of the one that goes are never answered to the next.
-                                       calls_.new_document();
-                                       replies_.clear();
-                                       return S_OK;
-                                     })
-                                     .get(),
-                                 &token);
-    view->add_FrameNavigationStarting(
-        on<ICoreWebView2NavigationStartingEventHandler>(
-            IID_ICoreWebView2NavigationStartingEventHandler,
-            [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
-              std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
-              return may_navigate(uri) ? S_OK : args->put_Cancel(TRUE);
-            })
-            .get(),
-        &token);
-    view->add_NavigationCompleted(
-        on<ICoreWebView2NavigationCompletedEventHandler>(
-            IID_ICoreWebView2NavigationCompletedEventHandler,
-            [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
-              BOOL success = FALSE;
-              if (SUCCEEDED(args->get_IsSuccess(&success)) && success) failures_.document_loaded();
-              return S_OK;
-            })
-            .get(),
-        &token);
-    view->add_NewWindowRequested(
-        on<ICoreWebView2NewWindowRequestedEventHandler>(
-            IID_ICoreWebView2NewWindowRequestedEventHandler,
-            // Handled without a window: nothing opens, in the web view or outside it.
-            [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); })
-            .get(),
-        &token);
-    view->add_PermissionRequested(on<ICoreWebView2PermissionRequestedEventHandler>(
-                                      IID_ICoreWebView2PermissionRequestedEventHandler,
-                                      [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
-                                        return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
-                                      })
-                                      .get(),
-                                  &token);
-    view->add_ScriptDialogOpening(
-        on<ICoreWebView2ScriptDialogOpeningEventHandler>(
-            IID_ICoreWebView2ScriptDialogOpeningEventHandler,
-            // Not accepted: alert, confirm and prompt answer as if dismissed, and nothing shows.
-            [](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*) -> HRESULT { return S_OK; })
-            .get(),
-        &token);
-    view->add_ProcessFailed(on<ICoreWebView2ProcessFailedEventHandler>(
-                                IID_ICoreWebView2ProcessFailedEventHandler,
-                                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
-                                  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
-                                  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
-                                  on_process_failed(failure_kind(kind));
-                                  return S_OK;
-                                })
-                                .get(),
-                            &token);
-    if (auto with_downloads = query<ICoreWebView2_4>(view, IID_ICoreWebView2_4)) {
-      with_downloads->add_DownloadStarting(
-          on<ICoreWebView2DownloadStartingEventHandler>(
-              IID_ICoreWebView2DownloadStartingEventHandler,
-              [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
-                args->put_Cancel(TRUE);
-                return args->put_Handled(TRUE);
-              })
-              .get(),
-          &token);
+    com::listen(view, &ICoreWebView2::add_WebResourceRequested, &token,
+                [this](ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) { return on_request(args); });
+    com::listen(view, &ICoreWebView2::add_WebMessageReceived, &token,
+                [this](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) { return on_message(args); });
+    com::listen(view, &ICoreWebView2::add_NavigationStarting, &token,
+                [this](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+                  std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
+                  if (!may_navigate(uri)) return args->put_Cancel(TRUE);
+                  // A new document: calls of the one that goes are never answered to the next.
+                  calls_.new_document();
+                  replies_.clear();
+                  return S_OK;
+                });
+    com::listen(view, &ICoreWebView2::add_FrameNavigationStarting, &token,
+                [](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) -> HRESULT {
+                  std::string uri = uri_of([args](LPWSTR* out) { return args->get_Uri(out); });
+                  return may_navigate(uri) ? S_OK : args->put_Cancel(TRUE);
+                });
+    com::listen(view, &ICoreWebView2::add_NavigationCompleted, &token,
+                [this](ICoreWebView2*, ICoreWebView2NavigationCompletedEventArgs* args) -> HRESULT {
+                  BOOL success = FALSE;
+                  if (SUCCEEDED(args->get_IsSuccess(&success)) && success) failures_.document_loaded();
+                  return S_OK;
+                });
+    // Handled without a window: nothing opens, in the web view or outside it.
+    com::listen(view, &ICoreWebView2::add_NewWindowRequested, &token,
+                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) { return args->put_Handled(TRUE); });
+    com::listen(view, &ICoreWebView2::add_PermissionRequested, &token,
+                [](ICoreWebView2*, ICoreWebView2PermissionRequestedEventArgs* args) {
+                  return args->put_State(COREWEBVIEW2_PERMISSION_STATE_DENY);
+                });
+    // Not accepted: alert, confirm and prompt answer as if dismissed, and nothing shows.
+    com::listen(view, &ICoreWebView2::add_ScriptDialogOpening, &token,
+                [](ICoreWebView2*, ICoreWebView2ScriptDialogOpeningEventArgs*) -> HRESULT { return S_OK; });
+    com::listen(view, &ICoreWebView2::add_ProcessFailed, &token,
+                [this](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) -> HRESULT {
+                  COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                  if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
+                  on_process_failed(failure_kind(kind));
+                  return S_OK;
+                });
+    if (auto with_downloads = query<ICoreWebView2_4>(view)) {
+      com::listen(with_downloads.get(), &ICoreWebView2_4::add_DownloadStarting, &token,
+                  [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) -> HRESULT {
+                    args->put_Cancel(TRUE);
+                    return args->put_Handled(TRUE);
+                  });
     }
-    if (auto with_schemes = query<ICoreWebView2_18>(view, IID_ICoreWebView2_18)) {
-      with_schemes->add_LaunchingExternalUriScheme(
-          on<ICoreWebView2LaunchingExternalUriSchemeEventHandler>(
-              IID_ICoreWebView2LaunchingExternalUriSchemeEventHandler,
-              [](ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
-                return args->put_Cancel(TRUE);
-              })
-              .get(),
-          &token);
+    if (auto with_schemes = query<ICoreWebView2_18>(view)) {
+      com::listen(with_schemes.get(), &ICoreWebView2_18::add_LaunchingExternalUriScheme, &token,
+                  [](ICoreWebView2*, ICoreWebView2LaunchingExternalUriSchemeEventArgs* args) {
+                    return args->put_Cancel(TRUE);
+                  });
     }
     return S_OK;
   }
@@ -528,9 +462,7 @@ class WebView2Host final : public WebHost {
   void deliver(const PageCalls::Call& call, Reply outcome) {
     if (!web_view_) return;
     if (auto* unreadable = std::get_if<Unreadable>(&outcome)) {
-      // Run by the host itself, so a message posted around the entry point is reported too.
-      std::string script = "console.error(" + Outcome::text(unreadable->error).json() + ");";
-      web_view_->ExecuteScript(platform::widen(script).c_str(), nullptr);
+      web_view_->ExecuteScript(platform::widen(unreadable_report_script(*unreadable)).c_str(), nullptr);
     }
     if (!calls_.answers(call)) return;  // its document has gone: nothing for the next one
     std::string reply;
@@ -557,7 +489,7 @@ class WebView2Host final : public WebHost {
       case AfterFailure::Nothing:
       case AfterFailure::Log: return;
       case AfterFailure::Reload:
-        if (web_view_) web_view_->Navigate(start_page().c_str());
+        if (web_view_) web_view_->Navigate(platform::widen(start_page()).c_str());
         return;
       case AfterFailure::NewEnvironment: restart_environment(); return;
       case AfterFailure::GiveUp: show_stopped_message(); return;
@@ -568,7 +500,7 @@ class WebView2Host final : public WebHost {
   // old one has let go of the data folder (its BrowserProcessExited); without that event, at once.
   void restart_environment() {
     close_web_view();
-    if (query<ICoreWebView2Environment5>(environment_.get(), IID_ICoreWebView2Environment5)) {
+    if (query<ICoreWebView2Environment5>(environment_.get())) {
       awaiting_release_ = true;
       return;
     }
@@ -579,8 +511,7 @@ class WebView2Host final : public WebHost {
   void on_browser_released(ICoreWebView2Environment* from) {
     if (!awaiting_release_ || from != environment_.get()) return;
     awaiting_release_ = false;
-    if (auto with_exit = query<ICoreWebView2Environment5>(from, IID_ICoreWebView2Environment5))
-      with_exit->remove_BrowserProcessExited(token_);
+    if (auto with_exit = query<ICoreWebView2Environment5>(from)) with_exit->remove_BrowserProcessExited(token_);
     environment_ = nullptr;
     start_again();
   }
@@ -608,15 +539,13 @@ class WebView2Host final : public WebHost {
     GetClientRect(window_, &client);
     const int width = client.right - client.left, middle = (client.bottom - client.top) / 2;
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    CreateWindowExW(0, L"STATIC",
-                    platform::widen("La page d'administration s'est arrêtée plusieurs fois.\n\nQuittez puis relancez "
-                                    "l'administration de la borne.")
-                        .c_str(),
-                    WS_CHILD | WS_VISIBLE | SS_CENTER, 40, middle - 160, width - 80, 120, window_, nullptr, instance,
-                    nullptr);
-    stopped_view_ = CreateWindowExW(0, L"BUTTON", L"Quitter", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON,
-                                    width / 2 - 120, middle, 240, 72, window_,
-                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQuitButton)), instance, nullptr);
+    const std::wstring message = platform::widen(std::string(kStoppedHeadline) + "\n\n" + std::string(kStoppedAdvice));
+    CreateWindowExW(0, L"STATIC", message.c_str(), WS_CHILD | WS_VISIBLE | SS_CENTER, 40, middle - 160, width - 80, 120,
+                    window_, nullptr, instance, nullptr);
+    stopped_view_ =
+        CreateWindowExW(0, L"BUTTON", platform::widen(std::string(kStoppedQuit)).c_str(),
+                        WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, width / 2 - 120, middle, 240, 72,
+                        window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kQuitButton)), instance, nullptr);
     SetFocus(stopped_view_);
   }
 

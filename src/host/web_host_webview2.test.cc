@@ -252,7 +252,7 @@ HRESULT STDMETHODCALLTYPE create_environment(PCWSTR, PCWSTR data_folder, ICoreWe
   LPWSTR arguments = nullptr;
   options->get_AdditionalBrowserArguments(&arguments);
   loader->arguments.push_back(com::take_string(arguments));
-  auto with_schemes = com::query<ICoreWebView2EnvironmentOptions4>(options, IID_ICoreWebView2EnvironmentOptions4);
+  auto with_schemes = com::query<ICoreWebView2EnvironmentOptions4>(options);
   UINT32 count = 0;
   ICoreWebView2CustomSchemeRegistration** list = nullptr;
   if (with_schemes) with_schemes->GetCustomSchemeRegistrations(&count, &list);
@@ -483,6 +483,7 @@ TEST_F(WebView2Window, NoRuntimeNoWindow) {
   } catch (const StartupError& error) {
     EXPECT_THAT(error.what(), HasSubstr("no WebView2 runtime on this machine"));
     EXPECT_THAT(error.what(), HasSubstr("(HRESULT 0x80070002)"));
+    EXPECT_EQ(std::string(error.what()).find_first_of("\r\n"), std::string::npos) << "one line on standard error";
   }
   EXPECT_THAT(fake_loader.environments, IsEmpty());
   EXPECT_EQ(window(), nullptr);
@@ -663,6 +664,11 @@ TEST_F(WebView2Window, EachFailureKindHasItsAnswer) {
   EXPECT_EQ(view()->navigations.size(), 1u);
   EXPECT_FALSE(controller()->visible);
   EXPECT_NE(FindWindowExW(window(), nullptr, L"BUTTON", L"Quitter"), nullptr);
+  EXPECT_NE(FindWindowExW(window(), nullptr, L"STATIC",
+                          widen("La page d'administration s'est arrêtée plusieurs fois.\n\nQuittez puis relancez "
+                                "l'administration de la borne.")
+                              .c_str()),
+            nullptr);
   EXPECT_THAT(logged.back(), HasSubstr("trop souvent"));
 }
 

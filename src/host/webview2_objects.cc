@@ -38,8 +38,7 @@ HRESULT give(bool value, BOOL* out) {
 
 class SchemeRegistration final : public Object<ICoreWebView2CustomSchemeRegistration> {
  public:
-  explicit SchemeRegistration(SchemeSettings settings)
-      : Object(IID_ICoreWebView2CustomSchemeRegistration), settings_(std::move(settings)) {}
+  explicit SchemeRegistration(SchemeSettings settings) : settings_(std::move(settings)) {}
 
   HRESULT STDMETHODCALLTYPE get_SchemeName(LPWSTR* name) override { return give(settings_.name, name); }
   HRESULT STDMETHODCALLTYPE get_TreatAsSecure(BOOL* value) override { return give(settings_.treat_as_secure, value); }
@@ -82,16 +81,16 @@ struct OptionsInterfaces : ICoreWebView2EnvironmentOptions, ICoreWebView2Environ
 // Two interfaces, one object: the loader asks for the second by QueryInterface.
 class EnvironmentOptions final : public RefCounted<OptionsInterfaces> {
  public:
-  EnvironmentOptions(std::wstring arguments, std::vector<SchemeSettings> schemes) : arguments_(std::move(arguments)) {
+  explicit EnvironmentOptions(std::vector<SchemeSettings> schemes) {
     for (auto& scheme : schemes)
       schemes_.push_back(Ptr<ICoreWebView2CustomSchemeRegistration>::adopt(new SchemeRegistration(std::move(scheme))));
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions))
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, iid_of<ICoreWebView2EnvironmentOptions>))
       *out = static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    else if (IsEqualIID(iid, IID_ICoreWebView2EnvironmentOptions4))
+    else if (IsEqualIID(iid, iid_of<ICoreWebView2EnvironmentOptions4>))
       *out = static_cast<ICoreWebView2EnvironmentOptions4*>(this);
     else {
       *out = nullptr;
@@ -159,7 +158,7 @@ class EnvironmentOptions final : public RefCounted<OptionsInterfaces> {
 class BodyStream final : public Object<IStream> {
  public:
   BodyStream(std::shared_ptr<const std::string> bytes, ULONGLONG position)
-      : Object(IID_IStream), bytes_(std::move(bytes)), position_(position) {}
+      : bytes_(std::move(bytes)), position_(position) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (out && IsEqualIID(iid, IID_ISequentialStream)) {
@@ -243,10 +242,8 @@ class BodyStream final : public Object<IStream> {
 
 }  // namespace
 
-Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::wstring browser_arguments,
-                                                         std::vector<SchemeSettings> schemes) {
-  return Ptr<ICoreWebView2EnvironmentOptions>::adopt(
-      new EnvironmentOptions(std::move(browser_arguments), std::move(schemes)));
+Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::vector<SchemeSettings> schemes) {
+  return Ptr<ICoreWebView2EnvironmentOptions>::adopt(new EnvironmentOptions(std::move(schemes)));
 }
 
 Ptr<IStream> body_stream(std::shared_ptr<const std::string> bytes) {

@@ -20,9 +20,8 @@ struct SchemeSettings {
   std::vector<std::wstring> allowed_origins;
 };
 
-// Environment options: extra browser arguments (empty in the program) and the custom schemes.
-Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::wstring browser_arguments,
-                                                         std::vector<SchemeSettings> schemes);
+// Environment options with the custom schemes; no extra browser arguments.
+Ptr<ICoreWebView2EnvironmentOptions> environment_options(std::vector<SchemeSettings> schemes);
 
 // A read-only stream over `bytes`, which it shares and never copies. Safe to read from
 // another thread than the one that made it (the engine reads bodies where it likes).

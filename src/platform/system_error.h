@@ -8,7 +8,12 @@
 
 namespace kiosk::platform {
 
-std::string system_error_text(int code);
+// The system's own description of `code`, on one line, as it words it (Windows: an HRESULT too).
+std::string system_error_description(int code);
+
+inline std::string system_error_text(int code) {
+  return system_error_description(code) + " (os error " + std::to_string(code) + ")";
+}
 inline std::string system_error_text(const std::error_code& error) { return system_error_text(error.value()); }
 
 // A failure the system reported: its text as above, and the code.

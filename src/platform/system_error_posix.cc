@@ -6,11 +6,10 @@
 
 namespace kiosk::platform {
 
-std::string system_error_text(int code) {
+std::string system_error_description(int code) {
   char buffer[256];
   // GNU strerror_r returns the text, which may or may not live in `buffer`.
-  const char* text = ::strerror_r(code, buffer, sizeof buffer);
-  return std::string(text) + " (os error " + std::to_string(code) + ")";
+  return ::strerror_r(code, buffer, sizeof buffer);
 }
 
 std::error_code invalid_file_name() { return {EINVAL, std::system_category()}; }

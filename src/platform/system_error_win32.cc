@@ -8,7 +8,7 @@
 
 namespace kiosk::platform {
 
-std::string system_error_text(int code) {
+std::string system_error_description(int code) {
   // Some texts hold inserts ("%1 is not a valid Win32 application."): filled with nothing rather
   // than shown raw, the blanks they leave tidied below.
   static const wchar_t kNothing[] = L"";
@@ -29,7 +29,7 @@ std::string system_error_text(int code) {
   }
   while (!tidy.empty() && tidy.back() == L' ') tidy.pop_back();
   if (tidy.empty()) tidy = L"Unknown error";
-  return narrow(tidy) + " (os error " + std::to_string(code) + ")";
+  return narrow(tidy);
 }
 
 std::error_code invalid_file_name() { return {ERROR_INVALID_NAME, std::system_category()}; }

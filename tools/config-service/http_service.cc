@@ -15,6 +15,7 @@
 
 #include "fair_line.h"
 #include "guarded_server.h"
+#include "host/page_address.h"
 #include "passwords.h"
 #include "record_keys.h"
 #include "record_rules.h"
@@ -301,7 +302,7 @@ std::string default_error_text(int status) {
 
 }  // namespace
 
-std::vector<std::string> default_allowed_origins() { return {"kiosk://localhost"}; }
+std::vector<std::string> default_allowed_origins() { return {std::string(kiosk::host::kPageOrigin)}; }
 
 void install_service(httplib::Server& server, Store& store, ServiceSettings settings) {
   auto service = std::make_shared<Service>(store, std::move(settings));
