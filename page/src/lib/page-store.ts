@@ -104,11 +104,16 @@ const INITIAL_VALUES: PageValues = {
   openTraduction: false,
 };
 
+/** The name of a page value's setter: `setNomBorne` for `nomBorne`. */
+export function setterName<K extends keyof PageValues>(name: K): `set${Capitalize<K>}` {
+  return `set${name.charAt(0).toUpperCase()}${name.slice(1)}` as `set${Capitalize<K>}`;
+}
+
 /** One setter per page value, named after it, taking a value or an update as React's do. */
 function pageSetters(store: PageStore): PageSetters {
   const made: Record<string, unknown> = {};
   for (const name of Object.keys(INITIAL_VALUES) as (keyof PageValues)[]) {
-    made[`set${name.charAt(0).toUpperCase()}${name.slice(1)}`] = (action: SetStateAction<unknown>) => {
+    made[setterName(name)] = (action: SetStateAction<unknown>) => {
       const current = store.getState()[name];
       const next = typeof action === 'function' ? (action as (old: unknown) => unknown)(current) : action;
       if (!Object.is(next, current)) store.setState({ [name]: next });
