@@ -1,8 +1,9 @@
 // The masked input of the password popups, labelled by the popup's message: a plain input drawn
 // like the toolkit's small outlined field, so the password popups need no component toolkit.
 
-import { useEffect, useRef } from 'react';
+import { useEffect, useRef, type ChangeEvent } from 'react';
 
+// Without `onChange` the input keeps what is typed itself: the prompt's, read by plain DOM code.
 // `masked` false: a code to read back while typing it (the installation's setup code).
 // `focusOnShow`: takes the keyboard when it appears, as the next thing to type.
 export function PasswordField({
@@ -12,8 +13,8 @@ export function PasswordField({
   masked = true,
   focusOnShow = false,
 }: {
-  value: string;
-  onChange: (text: string) => void;
+  value?: string;
+  onChange?: (text: string) => void;
   labelledBy: string;
   masked?: boolean;
   focusOnShow?: boolean;
@@ -22,14 +23,14 @@ export function PasswordField({
   useEffect(() => {
     if (focusOnShow) input.current?.focus();
   }, [focusOnShow]);
+  const text = onChange ? { value, onChange: (event: ChangeEvent<HTMLInputElement>) => onChange(event.target.value) } : { defaultValue: '' };
   return (
     <div className="popup-text-input">
       <input
         ref={input}
         type={masked ? 'password' : 'text'}
         className="popup-password"
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
+        {...text}
         aria-labelledby={labelledBy}
         autoComplete="off"
       />

@@ -1,7 +1,7 @@
 // The configuration record as the page holds it: which record key feeds which page value, the
 // values before the record arrives, reading a record defensively, and the body of a save.
 
-import { isKioskTexts } from './kiosk-texts';
+import { isJsonObject } from './kiosk-texts';
 // The record's keys, their kinds and the delays' bounds: one list, which the configuration
 // service's build reads too.
 import recordFields from '../../../record/record-fields.json';
@@ -147,7 +147,7 @@ function readField(kind: Kind, raw: unknown): { value: unknown; problem?: string
         : { value: undefined, problem: 'not a number' };
     case 'texts':
       // Kept as delivered, so that a save does not drop texts the page cannot show.
-      return isKioskTexts(raw) ? { value: raw } : { value: raw, problem: 'not an object (kept as delivered)' };
+      return isJsonObject(raw) ? { value: raw } : { value: raw, problem: 'not an object (kept as delivered)' };
     case 'names': {
       if (!Array.isArray(raw)) return { value: undefined, problem: 'not a list' };
       const names = raw.filter((name): name is string => typeof name === 'string');
@@ -162,7 +162,7 @@ function readField(kind: Kind, raw: unknown): { value: unknown; problem?: string
  * type is read as absent, so no control ever receives a value it cannot show.
  */
 export function readRecord(record: unknown): LoadedRecord {
-  if (!isKioskTexts(record)) throw new Error('Configuration illisible : ce n’est pas un objet JSON');
+  if (!isJsonObject(record)) throw new Error('Configuration illisible : ce n’est pas un objet JSON');
   const id = record._id;
   if (typeof id !== 'string' || id === '') throw new Error('Configuration illisible : identifiant `_id` absent');
   const values: RecordValues = {};

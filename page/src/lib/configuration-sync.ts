@@ -45,7 +45,7 @@ export function loadConfiguration(store: PageStore) {
       const loaded = readRecord(record);
       if (loaded.problems.length > 0) console.warn('Configuration: values ignored:', loaded.problems.join('; '));
       storeRecord(store, loaded.idConfig, loaded.values);
-      loadRecordImages(loaded.values, store.getState());
+      loadRecordImages(loaded.values, store);
     })
     .catch((failure) => console.error(failure));
 }

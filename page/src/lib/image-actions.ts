@@ -3,10 +3,9 @@
 // configuration saves; the shown lists are re-read whole from the native side after each change.
 
 import { callCommand } from './call-command';
-import { SHOWN_LIST as SHOWN, type ImageActions, type ImageList, type PageState, type PageStore } from './page-store';
+import { SHOWN_LIST, SHOWN_NAMES, shownList, type ImageActions, type ImageList, type PageStore } from './page-store';
 
 const OTHER: Record<ImageList, ImageList> = { carrousel: 'bandeau', bandeau: 'carrousel' };
-const LISTS: ImageList[] = ['carrousel', 'bandeau'];
 
 function logReadFailure(failure: unknown) {
   console.error('Error processing image:', failure);
@@ -23,25 +22,9 @@ async function chooseImage(): Promise<string | undefined> {
 }
 
 export function imageActions(store: PageStore): ImageActions {
-  // The names each shown list stands for, entry by entry: a bin deletes the image it stands beside.
-  const shownFor: Record<ImageList, string[]> = { carrousel: [], bandeau: [] };
-  const shownSet: Record<ImageList, string[] | null> = { carrousel: null, bandeau: null };
-  // A shown list set elsewhere (the start-up read) stands for the names it was read with.
-  store.subscribe((state: PageState, previous: PageState) => {
-    for (const list of LISTS) {
-      if (state[SHOWN[list]] === previous[SHOWN[list]] || state[SHOWN[list]] === shownSet[list]) continue;
-      shownSet[list] = state[SHOWN[list]];
-      shownFor[list] = state[list] ?? [];
-    }
-  });
   const names = (list: ImageList) => store.getState()[list] ?? [];
   const setNames = (list: ImageList, listNames: string[]) => store.setState(list === 'carrousel' ? { carrousel: listNames } : { bandeau: listNames });
-
-  const showList = (list: ImageList, shown: string[], standsFor: string[]) => {
-    shownSet[list] = shown;
-    shownFor[list] = standsFor;
-    store.setState(list === 'carrousel' ? { carrousel64b: shown } : { bandeau64b: shown });
-  };
+  const showList = (list: ImageList, shown: string[], standsFor: string[]) => store.setState(shownList(list, shown, standsFor));
 
   const readList = async (list: ImageList, listNames: string[], afterFailure?: () => void) => {
     try {
@@ -63,7 +46,7 @@ export function imageActions(store: PageStore): ImageActions {
     },
 
     removeImage: async (list, index) => {
-      const name = shownFor[list][index];
+      const name = store.getState()[SHOWN_NAMES[list]][index];
       if (name === undefined) return;
       const { logo } = store.getState();
       const namedElsewhere = logo === name || names(OTHER[list]).includes(name);
@@ -80,9 +63,9 @@ export function imageActions(store: PageStore): ImageActions {
       setNames(list, kept);
       await readList(list, kept, () => {
         // The deleted image leaves the shown list too, so every other bin stays beside its image.
-        const before = shownFor[list];
+        const { [SHOWN_LIST[list]]: pictures, [SHOWN_NAMES[list]]: before } = store.getState();
         const keep = (_: unknown, i: number) => before[i] !== name;
-        showList(list, store.getState()[SHOWN[list]].filter(keep), before.filter(keep));
+        showList(list, pictures.filter(keep), before.filter(keep));
       });
     },
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { readKioskText, withKioskText } from './kiosk-texts';
+import { isJsonObject, readKioskText, withKioskText } from './kiosk-texts';
 
 describe('kiosk texts', () => {
   it('reads a text by its path and gives an empty text for anything else', () => {
@@ -26,5 +26,20 @@ describe('kiosk texts', () => {
     expect(edited).toEqual({ accueil: { titre: 'Bienvenue' }, inconnu: { garde: 'oui' }, notification: { article: { ajout: 'Ajouté' } } });
     expect(original.notification).toBe('cassé');
     expect(withKioskText(undefined, 'accueil.titre', '')).toEqual({ accueil: { titre: '' } });
+  });
+
+  it('takes objects with members for groups, and no other JSON value', () => {
+    const cases: [unknown, boolean][] = [
+      [{}, true],
+      [{ accueil: { titre: 'Bienvenue' } }, true],
+      [null, false],
+      [[], false],
+      [[{ a: 1 }], false],
+      ['{}', false],
+      [0, false],
+      [true, false],
+      [undefined, false],
+    ];
+    for (const [value, expected] of cases) expect(isJsonObject(value), JSON.stringify(value) ?? 'undefined').toBe(expected);
   });
 });

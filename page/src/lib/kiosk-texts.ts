@@ -1,9 +1,12 @@
 // The kiosk texts (`traduction`): groups of texts addressed by dotted paths. The object comes
 // from the service and may hold anything, so every read checks the shape it walks through.
 
-export type KioskTexts = { [member: string]: unknown };
+export type JsonObject = { [member: string]: unknown };
 
-export function isKioskTexts(value: unknown): value is KioskTexts {
+export type KioskTexts = JsonObject;
+
+/** An object with members, not null nor an array: a group of kiosk texts, or the whole record. */
+export function isJsonObject(value: unknown): value is JsonObject {
   return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
@@ -11,7 +14,7 @@ export function isKioskTexts(value: unknown): value is KioskTexts {
 export function readKioskText(texts: unknown, path: string): string {
   let node: unknown = texts;
   for (const member of path.split('.')) {
-    if (!isKioskTexts(node)) return '';
+    if (!isJsonObject(node)) return '';
     node = node[member];
   }
   return typeof node === 'string' ? node : '';
@@ -23,7 +26,7 @@ export function readKioskText(texts: unknown, path: string): string {
  */
 export function withKioskText(texts: unknown, path: string, value: string): KioskTexts {
   const [member, ...rest] = path.split('.');
-  const copy: KioskTexts = isKioskTexts(texts) ? { ...texts } : {};
+  const copy: KioskTexts = isJsonObject(texts) ? { ...texts } : {};
   if (rest.length === 0) {
     copy[member] = value;
   } else {

@@ -8,8 +8,6 @@ import type { SaveState, TestState } from './progress-states';
 
 export interface PageValues extends RecordValues {
   logo64b: string;
-  carrousel64b: string[];
-  bandeau64b: string[];
   /** The save popup is open. */
   loading: boolean;
   validatePassword: boolean;
@@ -50,8 +48,27 @@ export interface TerminalTestActions {
 /** The two lists of pictures, by the name of their names' value. */
 export type ImageList = 'carrousel' | 'bandeau';
 
-/** The value holding each list's pictures, in the order of its names. */
+/**
+ * Each list's pictures as shown, beside the names they were read for, entry by entry: a bin
+ * deletes the image it stands beside. No setters: `shownList` sets a list's two together.
+ */
+export interface ShownImages {
+  carrousel64b: string[];
+  carrousel64bNames: string[];
+  bandeau64b: string[];
+  bandeau64bNames: string[];
+}
+
+/** The value holding each list's pictures, in the order they were read. */
 export const SHOWN_LIST = { carrousel: 'carrousel64b', bandeau: 'bandeau64b' } as const;
+
+/** The value holding the names each list's shown pictures stand for. */
+export const SHOWN_NAMES = { carrousel: 'carrousel64bNames', bandeau: 'bandeau64bNames' } as const;
+
+/** The update that shows `pictures` in `list`, read for `names`. */
+export function shownList(list: ImageList, pictures: string[], names: string[]): Partial<ShownImages> {
+  return { [SHOWN_LIST[list]]: pictures, [SHOWN_NAMES[list]]: names };
+}
 
 export interface ImageActions {
   /** "Ajouter une image" / "Ajouter un bandeau": a chosen picture joins the list. */
@@ -66,6 +83,7 @@ export interface ImageActions {
 export type PageActions = SaveActions & TerminalTestActions & ImageActions;
 
 export type PageState = PageValues &
+  ShownImages &
   PageSetters &
   PageActions & {
     idConfig: string;
@@ -81,18 +99,21 @@ export type PageStore = StoreApi<PageState>;
 const INITIAL_VALUES: PageValues = {
   ...INITIAL_RECORD_VALUES,
   logo64b: '',
-  carrousel64b: [],
-  bandeau64b: [],
   loading: false,
   validatePassword: false,
   openTraduction: false,
 };
 
+/** The name of a page value's setter: `setNomBorne` for `nomBorne`. */
+export function setterName<K extends keyof PageValues>(name: K): `set${Capitalize<K>}` {
+  return `set${name.charAt(0).toUpperCase()}${name.slice(1)}` as `set${Capitalize<K>}`;
+}
+
 /** One setter per page value, named after it, taking a value or an update as React's do. */
 function pageSetters(store: PageStore): PageSetters {
   const made: Record<string, unknown> = {};
   for (const name of Object.keys(INITIAL_VALUES) as (keyof PageValues)[]) {
-    made[`set${name.charAt(0).toUpperCase()}${name.slice(1)}`] = (action: SetStateAction<unknown>) => {
+    made[setterName(name)] = (action: SetStateAction<unknown>) => {
       const current = store.getState()[name];
       const next = typeof action === 'function' ? (action as (old: unknown) => unknown)(current) : action;
       if (!Object.is(next, current)) store.setState({ [name]: next });
@@ -105,6 +126,10 @@ function pageSetters(store: PageStore): PageSetters {
 export function createPageStore(actions: (store: PageStore) => PageActions): PageStore {
   return createStore<PageState>()((_set, _get, store) => ({
     ...INITIAL_VALUES,
+    carrousel64b: [],
+    carrousel64bNames: [],
+    bandeau64b: [],
+    bandeau64bNames: [],
     idConfig: '',
     stateSave: 'EN_COURS',
     error: '',

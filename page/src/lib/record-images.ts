@@ -3,17 +3,14 @@
 
 import { callCommand } from './call-command';
 import type { RecordValues } from './configuration-record';
-import type { PageSetters } from './page-store';
+import { shownList, type PageStore } from './page-store';
 
 function readImages<T>(call: Promise<T>, store: (value: T) => void) {
   call.then(store, (failure) => console.error('Error processing image:', failure));
 }
 
-export function loadRecordImages(
-  { carrousel, bandeau, logo }: RecordValues,
-  setters: Pick<PageSetters, 'setCarrousel64b' | 'setBandeau64b' | 'setLogo64b'>,
-) {
-  readImages(callCommand('get_carrousel', { images: carrousel }), setters.setCarrousel64b);
-  readImages(callCommand('get_carrousel', { images: bandeau }), setters.setBandeau64b);
-  readImages(callCommand('get_logo', { logo }), setters.setLogo64b);
+export function loadRecordImages({ carrousel, bandeau, logo }: RecordValues, store: PageStore) {
+  readImages(callCommand('get_carrousel', { images: carrousel }), (shown) => store.setState(shownList('carrousel', shown, carrousel ?? [])));
+  readImages(callCommand('get_carrousel', { images: bandeau }), (shown) => store.setState(shownList('bandeau', shown, bandeau ?? [])));
+  readImages(callCommand('get_logo', { logo }), store.getState().setLogo64b);
 }

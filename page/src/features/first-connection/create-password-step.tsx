@@ -3,9 +3,8 @@
 // other local users); a service that does not ask never sees a code field.
 
 import { useId, useState } from 'react';
-import { ProgressCircle } from '../../components/progress-circle';
-import { Popup, PopupButtons } from '../../components/popup';
 import { PasswordField } from '../../components/password-field';
+import { PasswordPopup } from '../../components/password-popup';
 import { createPassword } from '../../lib/config-service';
 import { usePage } from '../../lib/state/page-store-context';
 import { t } from '../../lib/i18n/first-screen';
@@ -17,7 +16,6 @@ export function CreatePasswordStep() {
   // null until the service asks for the setup code.
   const [setupCode, setSetupCode] = useState<string | null>(null);
   const [codeRefused, setCodeRefused] = useState(false);
-  const messageId = useId();
   const codeMessageId = useId();
   const incomplete = password === '' || setupCode === '';
 
@@ -40,11 +38,15 @@ export function CreatePasswordStep() {
   });
 
   return (
-    <Popup title={t('popup.firstconnection.titre')}>
-      <div className="popup-message">
-        <p id={messageId}>{t('popup.firstconnection.password')}</p>
-      </div>
-      <PasswordField value={password} onChange={setPassword} labelledBy={messageId} />
+    <PasswordPopup
+      title={t('popup.firstconnection.titre')}
+      message={t('popup.firstconnection.password')}
+      password={password}
+      onPasswordChange={setPassword}
+      ok={{ text: t('popup.ok'), onClick: submit }}
+      okDisabled={incomplete}
+      okBusy={sending}
+    >
       {setupCode !== null && (
         <>
           <div className="popup-message">
@@ -53,17 +55,6 @@ export function CreatePasswordStep() {
           <PasswordField value={setupCode} onChange={setSetupCode} labelledBy={codeMessageId} masked={false} focusOnShow />
         </>
       )}
-      <PopupButtons>
-        <button
-          type="button"
-          className={incomplete ? 'popup-leave popup-disabled' : 'popup-leave'}
-          disabled={incomplete}
-          aria-busy={sending}
-          onClick={submit}
-        >
-          {sending ? <ProgressCircle size={20} light label={t('popup.ok')} /> : t('popup.ok')}
-        </button>
-      </PopupButtons>
-    </Popup>
+    </PasswordPopup>
   );
 }

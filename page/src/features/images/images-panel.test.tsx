@@ -19,7 +19,7 @@ interface Step {
   action: Action;
   answers: [string, Answer][];
   calls: CommandCall[];
-  after: Partial<Pick<PageState, 'carrousel' | 'carrousel64b' | 'bandeau' | 'bandeau64b' | 'logo' | 'logo64b'>>;
+  after: Partial<Pick<PageState, 'carrousel' | 'carrousel64b' | 'carrousel64bNames' | 'bandeau' | 'bandeau64b' | 'bandeau64bNames' | 'logo' | 'logo64b'>>;
   logged?: unknown[][];
 }
 
@@ -45,7 +45,7 @@ const cases: Case[] = [
         action: 'add carrousel',
         answers: [['select_and_save_image', ok('c3.png')], ['get_carrousel', ok(['C1', 'C2', 'C3'])]],
         calls: [select, read('c1.png', 'c2.png', 'c3.png')],
-        after: { carrousel: ['c1.png', 'c2.png', 'c3.png'], carrousel64b: ['C1', 'C2', 'C3'], bandeau: ['b1.png'] },
+        after: { carrousel: ['c1.png', 'c2.png', 'c3.png'], carrousel64b: ['C1', 'C2', 'C3'], carrousel64bNames: ['c1.png', 'c2.png', 'c3.png'], bandeau: ['b1.png'] },
       },
     ],
   },
@@ -81,7 +81,7 @@ const cases: Case[] = [
         action: 'add bandeau',
         answers: [['select_and_save_image', ok('b2.png')], ['get_carrousel', fail('lost')]],
         calls: [select, read('b1.png', 'b2.png')],
-        after: { bandeau: ['b1.png', 'b2.png'], bandeau64b: ['B1'] },
+        after: { bandeau: ['b1.png', 'b2.png'], bandeau64b: ['B1'], bandeau64bNames: ['b1.png'] },
         logged: [READ_FAILED],
       },
     ],
@@ -178,7 +178,7 @@ const cases: Case[] = [
         action: ['bin', 'carrousel', 0],
         answers: [['delete_carrousel', ok(null)], ['get_carrousel', fail('lost')]],
         calls: [del('c1.png'), read('c2.png', 'c3.png')],
-        after: { carrousel: ['c2.png', 'c3.png'], carrousel64b: ['C2', 'C3'] },
+        after: { carrousel: ['c2.png', 'c3.png'], carrousel64b: ['C2', 'C3'], carrousel64bNames: ['c2.png', 'c3.png'] },
         logged: [READ_FAILED],
       },
       {

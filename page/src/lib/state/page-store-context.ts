@@ -15,7 +15,7 @@ export const PageStoreProvider = PageStoreContext.Provider;
 /** The page's store; throws outside ConfigurationProvider, a wiring fault. */
 export function usePageStore(): PageStore {
   const store = useContext(PageStoreContext);
-  if (store === null) throw new Error('usePage must be used inside ConfigurationProvider');
+  if (store === null) throw new Error('usePageStore must be used inside ConfigurationProvider');
   return store;
 }
 
