@@ -80,7 +80,7 @@ TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
   const host::Args args({{"urlNepting", "http://127.0.0.1:9/ws"}, {"merchantCode", "M-7"}, {"ipTpe", "127.0.0.1"}});
 
   install(KIOSK_SIMULATOR);  // in the current folder's resources\, as a user might plant it
-  fs::copy_file(KIOSK_SIMULATOR, folder_ / L"NepPosDLL64.dll");
+  fs::copy_file(utf8_path(KIOSK_SIMULATOR), folder_ / L"NepPosDLL64.dll");
   const fs::path previous = fs::current_path();
   fs::current_path(folder_);
   host::Outcome planted = payment_commands(platform::default_paths())[0].run(args);
@@ -98,7 +98,7 @@ TEST_F(PaymentCommandsTest, TestTpeLoadsTheLibraryBesideTheProgramOnly) {
   log_.clear();
 
   fs::create_directories(resources);
-  fs::copy_file(KIOSK_SIMULATOR, resources / L"NepPosDLL64.dll");
+  fs::copy_file(utf8_path(KIOSK_SIMULATOR), resources / L"NepPosDLL64.dll");
   host::Outcome installed = payment_commands(platform::default_paths())[0].run(args);
   fs::current_path(previous);
   fs::remove_all(resources);

@@ -29,7 +29,10 @@ TEST_F(SimulatorScenariosTest, ShippedScenariosPlayWhatTheirNamesSay) {
     SCOPED_TRACE(c.file);
     use_folder(c.file);
     install(KIOSK_SIMULATOR);
-    set_env("KIOSK_TERMINAL_SCENARIO", std::string(KIOSK_SIMULATOR_SCENARIOS) + c.file);
+    // Copied beside the library: the source tree's path may hold characters that the narrow
+    // environment of Windows cannot carry.
+    std::filesystem::copy_file(utf8_path(std::string(KIOSK_SIMULATOR_SCENARIOS) + c.file), folder_ / "scenario.json");
+    set_env("KIOSK_TERMINAL_SCENARIO", (folder_ / "scenario.json").string());
     host::Outcome outcome = run(kInput);
     EXPECT_EQ(outcome.ok(), c.ok);
     EXPECT_EQ(json::parse(outcome.json()), c.text);

@@ -23,6 +23,12 @@
 
 namespace kiosk::payment {
 
+// A path the build gives in UTF-8 (a checkout's folders may hold accents), read as UTF-8 on
+// Windows too, where a narrow path would be read in the system's code page.
+inline std::filesystem::path utf8_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 // The environment that the simulator reads (through the same C runtime on Windows).
 inline void set_env(const char* name, const std::string& value) {
 #ifdef _WIN32
@@ -110,7 +116,8 @@ class SimulatorFixture : public ::testing::Test {
   // Copies the built library `built` in as the resources folder's payment library.
   void install(const std::string& built) {
     std::filesystem::create_directories(paths_.resources_folder);
-    std::filesystem::copy_file(built, payment_library_path(paths_), std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(utf8_path(built), payment_library_path(paths_),
+                               std::filesystem::copy_options::overwrite_existing);
   }
 
   void use_scenario(const std::string& json_text) {
