@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <deque>
 #include <future>
-#include <latch>
 #include <mutex>
 #include <new>
 #include <nlohmann/json.hpp>
@@ -62,7 +61,9 @@ std::string message(const std::string& cmd, int id, nlohmann::json args = nlohma
 
 // Fake commands of each kind, recording where they ran.
 struct Fixture {
-  std::latch slow_gate{1};  // the test counts it down to let "slow" end
+  // The test opens it to let "slow" end (a promise: mingw's std::latch can miss its wake-up).
+  std::promise<void> slow_gate;
+  std::shared_future<void> slow_opened = slow_gate.get_future().share();
   std::thread::id ui = std::this_thread::get_id();
   std::mutex mutex;
   std::vector<std::string> ran;  // "name@ui" or "name@worker"
@@ -85,7 +86,7 @@ struct Fixture {
        {},
        [this](const Args&) {
          record("slow");
-         slow_gate.wait();
+         slow_opened.wait();
          return Outcome::text("slow done");
        },
        true,
@@ -164,7 +165,7 @@ TEST(CommandQueueTest, RunsOneAtATimeInArrivalOrderAndDeliversOnTheUiThreadInTha
   EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker"));
   EXPECT_THAT(f.delivered, IsEmpty());
 
-  f.slow_gate.count_down();
+  f.slow_gate.set_value();
   f.loop.run_until([&] { return f.delivered.size() == 7; });
   EXPECT_THAT(f.ran_so_far(),
               ElementsAre("slow@worker", "read a.png@worker", "dialog@ui", "read during dialog@worker"));
@@ -189,7 +190,7 @@ TEST(CommandQueueTest, AWorkerCommandWithNothingToWaitForRunsOnTheUiThreadInItsT
   std::this_thread::sleep_for(50ms);
   f.loop.run_until([] { return true; });
   EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker"));
-  f.slow_gate.count_down();
+  f.slow_gate.set_value();
   f.loop.run_until([&] { return f.delivered.size() == 4; });
   EXPECT_THAT(f.ran_so_far(), ElementsAre("read @ui", "slow@worker", "read @ui", "read b.png@worker"));
   EXPECT_THAT(f.delivered, ElementsAre("1 \"\"", "2 \"slow done\"", "3 \"\"", "4 \"b.png\""));
@@ -226,7 +227,7 @@ TEST(CommandQueueTest, QuitRunsOnArrivalWhileAWorkerCommandIsStuck) {
   EXPECT_THAT(f.ran_so_far(), ElementsAre("slow@worker", "quit@ui"));
   EXPECT_THAT(f.delivered, ElementsAre("silence"));
   // The worker's commands must end before the fixture they call into does.
-  f.slow_gate.count_down();
+  f.slow_gate.set_value();
   f.loop.run_until([&] { return f.delivered.size() == 3; });
 }
 
@@ -238,7 +239,7 @@ TEST(CommandQueueTest, DroppingTheQueueNeverWaitsForAStuckWorkerCommand) {
   EXPECT_EQ(dropped.wait_for(5s), std::future_status::ready);
   // Let the abandoned command end; its reply has nobody to go to. (Its last touch of the fixture
   // is posting that reply.)
-  f->slow_gate.count_down();
+  f->slow_gate.set_value();
   f->loop.run_until([&] { return f->loop.tasks_run() == 1; });
   EXPECT_THAT(f->delivered, IsEmpty());
 }

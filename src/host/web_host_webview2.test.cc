@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <latch>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -462,10 +462,12 @@ class WebView2Window : public testing::Test {
   std::string html = "<!doctype html><div id=\"root\"></div>";
   std::vector<uint8_t> packed = pack(html);
   Asset assets[1] = {{"/index.html", packed.data(), packed.size(), html.size()}};
-  std::latch gate{1};
+  // Opened by the test to let "slow" end (a promise: mingw's std::latch can miss its wake-up).
+  std::promise<void> gate;
+  std::shared_future<void> gate_opened = gate.get_future().share();
   Dispatcher dispatcher{CommandTable{
       {"echo", {{"text", ArgType::Text}}, [](const Args& args) { return Outcome::text(args.text("text")); }},
-      {"slow", {}, [this](const Args&) { return gate.wait(), Outcome::text("late"); }, true, Runs::Worker},
+      {"slow", {}, [this](const Args&) { return gate_opened.wait(), Outcome::text("late"); }, true, Runs::Worker},
   }};
   Loader fake_loader;
   std::vector<std::string> logged;
@@ -613,7 +615,7 @@ TEST_F(WebView2Window, AReplyToACallOfTheOldDocumentIsDropped) {
   pump();
   EXPECT_FALSE(navigate("kiosk://localhost/index.html")->cancel);  // a reload
   post("new.1\n{\"cmd\":\"echo\",\"callback\":3,\"error\":4,\"text\":\"now\"}");
-  gate.count_down();
+  gate.set_value();
   pump_until([&] { return !view()->posted.empty(); });
   EXPECT_THAT(view()->posted, ElementsAre("new.1\n3:\"now\""));
 }
