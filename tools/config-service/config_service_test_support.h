@@ -33,6 +33,18 @@ namespace kiosk::config_service::testing {
 
 using Json = nlohmann::ordered_json;
 
+// Built with AddressSanitizer (build/asan): slower, and some tests cannot run there.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KIOSK_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(KIOSK_ADDRESS_SANITIZER) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 inline std::string read_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;

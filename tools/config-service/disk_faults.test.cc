@@ -17,22 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "config_service_test_support.h"
 #include "service_process.h"
 
 namespace kiosk::config_service {
 namespace {
 
 namespace fs = std::filesystem;
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KIOSK_ADDRESS_SANITIZER 1
-#endif
-#endif
-#if defined(KIOSK_ADDRESS_SANITIZER) || defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
+using testing::kSanitized;
 using Json = nlohmann::ordered_json;
 using testing::ServiceProcess;
 

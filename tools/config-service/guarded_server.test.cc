@@ -163,6 +163,9 @@ TEST_F(ConfigServiceTest, HeaderFloodsAreCutBeforeTheyAreStored) {
 }
 
 TEST_F(ConfigServiceTest, ConnectionsPastTheWaitingLineAreTurnedAway) {
+  // Under the sanitizers, opening the 128 connections can outlast the service's read timeout of
+  // the first ones, whose places then go to the next: the count is only exact at full speed.
+  if (testing::kSanitized) GTEST_SKIP() << "timing: the held connections must all be taken within the read timeout";
   // Every worker held and the line full: the next connections are answered 503 at once, and
   // the others once the held ones end.
   const std::string head = "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nX-Slow: ";
