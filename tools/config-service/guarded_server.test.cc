@@ -163,24 +163,36 @@ TEST_F(ConfigServiceTest, HeaderFloodsAreCutBeforeTheyAreStored) {
 }
 
 TEST_F(ConfigServiceTest, ConnectionsPastTheWaitingLineAreTurnedAway) {
-  // Under the sanitizers, opening the 128 connections can outlast the service's read timeout of
-  // the first ones, whose places then go to the next: the count is only exact at full speed.
-  if (testing::kSanitized) GTEST_SKIP() << "timing: the held connections must all be taken within the read timeout";
-  // Every worker held and the line full: the next connections are answered 503 at once, and
-  // the others once the held ones end.
+  // Every worker held and the line full (64 + 64): the connections past them are answered 503
+  // at once, and the others once the held ones end. Which ones are turned away depends on the
+  // order the kernel hands them over and on the held ones' read timeouts on a loaded machine, so
+  // the test opens twice as many and counts the refusals.
   const std::string head = "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nX-Slow: ";
+  constexpr int kServedOrWaiting = 64 + 64;
   std::vector<int> held;
-  for (int i = 0; i < 64 + 64; ++i) {
+  for (int i = 0; i < 2 * kServedOrWaiting; ++i) {
     const int fd = connect_raw(port());
     ASSERT_GE(fd, 0);
     send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     held.push_back(fd);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const int status = status_without_body(
-      port(), "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\n\r\n",
-      std::chrono::seconds(5));
-  EXPECT_EQ(status, 503);
+  int turned_away = 0;
+  std::vector<bool> answered(held.size(), false);
+  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+       turned_away < kServedOrWaiting / 2 && std::chrono::steady_clock::now() < end;) {
+    std::vector<pollfd> waiting;
+    for (std::size_t i = 0; i < held.size(); ++i)
+      if (!answered[i]) waiting.push_back({held[i], POLLIN, 0});
+    if (::poll(waiting.data(), waiting.size(), 100) <= 0) continue;
+    for (const pollfd& p : waiting) {
+      if (!(p.revents & (POLLIN | POLLHUP))) continue;
+      answered[std::find(held.begin(), held.end(), p.fd) - held.begin()] = true;
+      char start[16] = {};
+      if (::recv(p.fd, start, sizeof start - 1, MSG_DONTWAIT) > 0 && std::string(start).starts_with("HTTP/1.1 503"))
+        ++turned_away;
+    }
+  }
+  EXPECT_GE(turned_away, kServedOrWaiting / 2) << "of " << held.size() << " connections held at once";
   for (int fd : held) close(fd);
   httplib::Client cli("127.0.0.1", port());
   cli.set_read_timeout(30, 0);
