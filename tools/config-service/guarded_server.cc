@@ -179,17 +179,18 @@ void linger_before_close(socket_t sock) {
 
 // Runs each connection on one of a fixed number of workers, and lets only so many more wait for
 // one (the library's own pool keeps every connection accepted, however many): past that, the
-// connection is handled at once on the accepting thread, turned away.
+// connection is handled at once on the accepting thread, turned away. Served and waiting ones are
+// counted together, so the bound holds exactly even while a worker is still waking up.
 class BoundedPool final : public httplib::TaskQueue {
  public:
-  BoundedPool(std::size_t workers, std::size_t waiting) : waiting_(waiting) {
+  BoundedPool(std::size_t workers, std::size_t waiting) : admitted_(workers + waiting) {
     for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this] { work(); });
   }
 
   void enqueue(std::function<void()> fn) override {
     {
       std::lock_guard lock(mutex_);
-      if (jobs_.size() < waiting_) {
+      if (jobs_.size() + busy_ < admitted_) {
         jobs_.push_back(std::move(fn));
         ready_.notify_one();
         return;
@@ -219,12 +220,16 @@ class BoundedPool final : public httplib::TaskQueue {
         if (jobs_.empty()) return;
         fn = std::move(jobs_.front());
         jobs_.pop_front();
+        ++busy_;
       }
       fn();
+      std::lock_guard lock(mutex_);
+      --busy_;
     }
   }
 
-  const std::size_t waiting_;
+  const std::size_t admitted_;
+  std::size_t busy_ = 0;
   std::mutex mutex_;
   std::condition_variable ready_;
   std::deque<std::function<void()>> jobs_;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "config_service_test_support.h"
+#include "guarded_server.h"
 
 namespace kiosk::config_service {
 namespace {
@@ -162,43 +163,60 @@ TEST_F(ConfigServiceTest, HeaderFloodsAreCutBeforeTheyAreStored) {
   EXPECT_EQ(get_record(), seed_);
 }
 
-TEST_F(ConfigServiceTest, ConnectionsPastTheWaitingLineAreTurnedAway) {
-  // Every worker held and the line full (64 + 64): the connections past them are answered 503
-  // at once, and the others once the held ones end. Which ones are turned away depends on the
-  // order the kernel hands them over and on the held ones' read timeouts on a loaded machine, so
-  // the test opens twice as many and counts the refusals.
-  const std::string head = "GET /configuration HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port()) + "\r\nX-Slow: ";
-  constexpr int kServedOrWaiting = 64 + 64;
+TEST(GuardedServerLine, ConnectionsPastTheWorkersAndTheLineAreTurnedAwayAtOnce) {
+  // A small pool, and times long enough that no held connection ends by itself: of 9 held
+  // connections, 2 are served, 3 wait, and the last 4 are answered 503 at once, whatever the
+  // machine's load. Once the held ones end, a client is served again.
+  ConnectionLimits limits;
+  limits.request_time = std::chrono::minutes(2);
+  limits.idle_time = std::chrono::minutes(2);
+  limits.workers = 2;
+  limits.waiting = 3;
+  GuardedServer server(limits);
+  server.Get("/ping", [](const httplib::Request&, httplib::Response& res) { res.set_content("pong", "text/plain"); });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread listening([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+  const std::string head = "GET /ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
   std::vector<int> held;
-  for (int i = 0; i < 2 * kServedOrWaiting; ++i) {
-    const int fd = connect_raw(port());
+  for (int i = 0; i < 9; ++i) {
+    const int fd = connect_raw(port);
     ASSERT_GE(fd, 0);
     send(fd, head.data(), head.size(), MSG_NOSIGNAL);
     held.push_back(fd);
   }
-  int turned_away = 0;
-  std::vector<bool> answered(held.size(), false);
-  for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-       turned_away < kServedOrWaiting / 2 && std::chrono::steady_clock::now() < end;) {
-    std::vector<pollfd> waiting;
-    for (std::size_t i = 0; i < held.size(); ++i)
-      if (!answered[i]) waiting.push_back({held[i], POLLIN, 0});
-    if (::poll(waiting.data(), waiting.size(), 100) <= 0) continue;
-    for (const pollfd& p : waiting) {
-      if (!(p.revents & (POLLIN | POLLHUP))) continue;
-      answered[std::find(held.begin(), held.end(), p.fd) - held.begin()] = true;
-      char start[16] = {};
-      if (::recv(p.fd, start, sizeof start - 1, MSG_DONTWAIT) > 0 && std::string(start).starts_with("HTTP/1.1 503"))
-        ++turned_away;
-    }
-  }
-  EXPECT_GE(turned_away, kServedOrWaiting / 2) << "of " << held.size() << " connections held at once";
+  // What each connection got within a bound: "503", "" (nothing yet) or what else came.
+  const auto answer_of = [](int fd, std::chrono::milliseconds within) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(within.count())) <= 0) return std::string();
+    char start[13] = {};
+    const ssize_t n = ::recv(fd, start, sizeof start - 1, 0);
+    if (n <= 0) return std::string("closed");
+    return std::string(start).starts_with("HTTP/1.1 503") ? std::string("503") : std::string(start);
+  };
+  std::vector<std::string> answers;
+  for (std::size_t i = 5; i < held.size(); ++i) answers.push_back(answer_of(held[i], std::chrono::seconds(10)));
+  EXPECT_EQ(answers, std::vector<std::string>(4, "503"));
+  answers.clear();
+  for (std::size_t i = 0; i < 5; ++i) answers.push_back(answer_of(held[i], std::chrono::milliseconds(i == 0 ? 300 : 0)));
+  EXPECT_EQ(answers, std::vector<std::string>(5, "")) << "served and waiting connections are kept";
+
+  // The workers see the held ones end a moment later: until then a client is still told to
+  // come back, as its Retry-After says.
   for (int fd : held) close(fd);
-  httplib::Client cli("127.0.0.1", port());
+  httplib::Client cli("127.0.0.1", port);
   cli.set_read_timeout(30, 0);
-  auto res = cli.Get("/configuration");
+  auto res = cli.Get("/ping");
+  for (int tries = 0; res && res->status == 503 && tries < 100; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    res = cli.Get("/ping");
+  }
   ASSERT_TRUE(res) << httplib::to_string(res.error());
   EXPECT_EQ(res->status, 200);
+  server.stop();
+  listening.join();
 }
 
 }  // namespace
