@@ -200,7 +200,8 @@ TEST(GuardedServerLine, ConnectionsPastTheWorkersAndTheLineAreTurnedAwayAtOnce) 
   for (std::size_t i = 5; i < held.size(); ++i) answers.push_back(answer_of(held[i], std::chrono::seconds(10)));
   EXPECT_EQ(answers, std::vector<std::string>(4, "503"));
   answers.clear();
-  for (std::size_t i = 0; i < 5; ++i) answers.push_back(answer_of(held[i], std::chrono::milliseconds(i == 0 ? 300 : 0)));
+  for (std::size_t i = 0; i < 5; ++i)
+    answers.push_back(answer_of(held[i], std::chrono::milliseconds(i == 0 ? 300 : 0)));
   EXPECT_EQ(answers, std::vector<std::string>(5, "")) << "served and waiting connections are kept";
 
   // The workers see the held ones end a moment later: until then a client is still told to
