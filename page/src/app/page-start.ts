@@ -21,7 +21,7 @@ const promptPassed = (state: PageState) => state.validatePassword || state.first
 
 export function startPage(root: HTMLElement, loadModule: () => Promise<PageModule> = () => import('./show-page')): PageStore {
   const store = createPage();
-  if (pageNeedsTouchKeyboard()) watchTouchFocus(() => import('../lib/touch-keyboard/touch-keyboard'));
+  const touch = pageNeedsTouchKeyboard() ? watchTouchFocus(() => import('../lib/touch-keyboard/touch-keyboard')) : undefined;
 
   let loading: Promise<PageModule> | undefined;
   const load = () =>
@@ -48,7 +48,12 @@ export function startPage(root: HTMLElement, loadModule: () => Promise<PageModul
   if (prompt) {
     // The document holds the prompt's markup (written at build time): it answers as it stands.
     bindPasswordPrompt(prompt, store);
-    onFirstUse(() => load().catch((failure: unknown) => console.error(failure)));
+    // Running React's files holds the thread for a while: a keyboard the first touch opens is
+    // painted before that.
+    onFirstUse(() => {
+      const keyboard = touch?.showing();
+      void (keyboard ? keyboard.then(load) : load()).catch((failure: unknown) => console.error(failure));
+    });
     const stop = store.subscribe((state) => {
       if (!promptPassed(state)) return;
       stop();

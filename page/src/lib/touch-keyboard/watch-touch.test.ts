@@ -26,7 +26,7 @@ beforeEach(() => {
   button = document.querySelector('button')!;
   fake = fakeKeyboard();
   load = vi.fn<() => Promise<KeyboardModule>>(async () => ({ createTouchKeyboard: () => fake.keyboard }));
-  stop = watchTouchFocus(load);
+  stop = watchTouchFocus(load).stop;
 });
 afterEach(() => stop());
 
@@ -82,4 +82,21 @@ test('a field focused later by the program does not open it', async () => {
   input.focus();
   await new Promise((resolve) => setTimeout(resolve, 10));
   expect(fake.openFor()).toBeNull();
+});
+
+test('what waits for the keyboard a touch is opening goes on once it is open', async () => {
+  stop();
+  let arrive: (module: KeyboardModule) => void = () => {};
+  const watch = watchTouchFocus(() => new Promise((resolve) => (arrive = resolve)));
+  stop = watch.stop;
+  expect(watch.showing()).toBeUndefined();
+
+  input.dispatchEvent(new PointerEvent('pointerdown', { bubbles: true, pointerType: 'touch' }));
+  input.focus();
+  let openWhenSettled: Element | null | undefined;
+  void watch.showing()?.then(() => (openWhenSettled = fake.openFor()));
+  await new Promise((resolve) => setTimeout(resolve, 30));
+  expect(openWhenSettled).toBeUndefined();
+  arrive({ createTouchKeyboard: () => fake.keyboard });
+  await vi.waitFor(() => expect(openWhenSettled).toBe(input));
 });

@@ -17,12 +17,22 @@ export type KeyboardModule = { createTouchKeyboard(): TouchKeyboard };
 
 export const pageNeedsTouchKeyboard = () => window.__kioskadmin_no_touch_keyboard === true;
 
-/** Watches the page's touches and focus for the keyboard; the function returned stops it. */
-export function watchTouchFocus(load: () => Promise<KeyboardModule>): () => void {
+export interface TouchWatch {
+  stop(): void;
+  /** The keyboard a touch is opening, settled once it has been painted; none when none is. */
+  showing(): Promise<void> | undefined;
+}
+
+// After the rendering of the next frame.
+const nextFramePainted = () => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+/** Watches the page's touches and focus for the keyboard. */
+export function watchTouchFocus(load: () => Promise<KeyboardModule>): TouchWatch {
   let keyboard: TouchKeyboard | undefined;
   let loading: Promise<TouchKeyboard> | undefined;
   // The field the last touch landed on, until it loses the focus.
   let touched: TextField | null = null;
+  let opening: Promise<void> | undefined;
 
   const keyboardFor = () =>
     (loading ??= load()
@@ -32,12 +42,18 @@ export function watchTouchFocus(load: () => Promise<KeyboardModule>): () => void
         throw failure;
       }));
   const openFor = (field: TextField) => {
-    keyboardFor().then(
-      (shown) => {
-        if (touched === field && document.activeElement === field) shown.open(field);
-      },
-      (failure: unknown) => console.error(failure),
-    );
+    const opened = keyboardFor()
+      .then(
+        (shown) => {
+          if (touched === field && document.activeElement === field) shown.open(field);
+        },
+        (failure: unknown) => console.error(failure),
+      )
+      .then(nextFramePainted)
+      .finally(() => {
+        if (opening === opened) opening = undefined;
+      });
+    opening = opened;
   };
 
   const onPointerDown = (event: PointerEvent) => {
@@ -76,11 +92,14 @@ export function watchTouchFocus(load: () => Promise<KeyboardModule>): () => void
   window.addEventListener('focusin', onFocusIn, true);
   window.addEventListener('focusout', onFocusOut, true);
   window.addEventListener('keydown', onKeyDown, true);
-  return () => {
-    window.removeEventListener('pointerdown', onPointerDown, true);
-    window.removeEventListener('focusin', onFocusIn, true);
-    window.removeEventListener('focusout', onFocusOut, true);
-    window.removeEventListener('keydown', onKeyDown, true);
-    keyboard?.close();
+  return {
+    stop: () => {
+      window.removeEventListener('pointerdown', onPointerDown, true);
+      window.removeEventListener('focusin', onFocusIn, true);
+      window.removeEventListener('focusout', onFocusOut, true);
+      window.removeEventListener('keydown', onKeyDown, true);
+      keyboard?.close();
+    },
+    showing: () => opening,
   };
 }
