@@ -21,6 +21,7 @@ const promptPassed = (state: PageState) => state.validatePassword || state.first
 
 export function startPage(root: HTMLElement, loadModule: () => Promise<PageModule> = () => import('./show-page')): PageStore {
   const store = createPage();
+  // Watched before the first use is, so that at a first touch its keyboard is already opening.
   const touch = pageNeedsTouchKeyboard() ? watchTouchFocus(() => import('../lib/touch-keyboard/touch-keyboard')) : undefined;
 
   let loading: Promise<PageModule> | undefined;
